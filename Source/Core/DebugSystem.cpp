@@ -44,7 +44,8 @@ bool WritePieces(const unsigned short* path, const char* mode, std::initializer_
     if (path[0] == 0) return false;
     FILE* file = zelplat::OpenFile(path, mode);
     if (file == nullptr) return false;
-    for (const unsigned short* piece : pieces) std::fputs(zelplat::WideToLocale(piece).c_str(), file);
+    for (const unsigned short* piece : pieces)
+        std::fputs(zelplat::WideToLocale(piece).c_str(), file);
     std::fclose(file);
     return true;
 }
@@ -84,13 +85,14 @@ CDebugSystem::~CDebugSystem()
 
 void CDebugSystem::SetSaveDirectory(const unsigned short* directory)
 {
-    if (zelplat::WideLength(directory) >= static_cast<std::size_t>(kFieldSize)) return;
+    if (directory == nullptr || zelplat::WideLength(directory) >= static_cast<std::size_t>(kFieldSize)) return;
     zelplat::WideCopyTruncated(m_SaveDirectory, kFieldSize, directory);
 }
 
 void CDebugSystem::InitHtmlLog(const unsigned short* fileName)
 {
-    const zelplat::WString path = zelplat::WideFormat(u"%s\\%s"_w, m_SaveDirectory, fileName != nullptr ? fileName : u""_w);
+    const zelplat::WString path =
+        zelplat::WideFormat(u"%s\\%s"_w, m_SaveDirectory, fileName != nullptr ? fileName : u""_w);
     if (path.size() >= static_cast<std::size_t>(kFieldSize)) {
         m_LogPath[0] = 0;
         return;

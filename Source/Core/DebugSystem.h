@@ -23,7 +23,7 @@ class CCore;
 // No operation returns a status; a file that cannot be created or appended to
 // is skipped silently, and the debugger output is produced regardless.
 class CDebugSystem {
-public:
+  public:
     static constexpr int kFieldSize = 260;
 
     // Save directory := the current directory; owner null; closed.
@@ -36,7 +36,8 @@ public:
     // Same as StopLogging().
     ~CDebugSystem();
 
-    // Save directory := directory. A log that is open keeps its path.
+    // Save directory := directory. A log that is open keeps its path. A null
+    // or over-long directory is refused (the previous one stays).
     void SetSaveDirectory(const unsigned short* directory);
     // Log path := save directory + '\' + file name; creates (truncates) the
     // file and writes the header. When the file cannot be created the open
@@ -77,7 +78,7 @@ public:
     unsigned short m_SaveDirectory[kFieldSize];
     int m_Open;
 
-private:
+  private:
     void EmitInfo(const unsigned short* text);
     void EmitWithFileAndLine(const unsigned short* textFormat, const unsigned short* opening,
                              const unsigned short* closing);

@@ -11,7 +11,7 @@ namespace zelcore {
 // terminating zero); a cut never splits a surrogate pair, so a pair that would
 // straddle the end is dropped whole.
 class CError {
-public:
+  public:
     static constexpr int kFieldSize = 260;
 
     // Empty message, empty file, line 0.

@@ -7,7 +7,7 @@
 namespace zelcore {
 
 class CTimer {
-public:
+  public:
     // Starts counting now.
     CTimer();
 

@@ -9,7 +9,7 @@
 namespace zelcore {
 
 class CScriptFunctions {
-public:
+  public:
     // A registered command: takes nothing, returns nothing.
     typedef void (*Command)();
 
@@ -28,7 +28,7 @@ public:
     // Removes every command.
     void Release();
 
-private:
+  private:
     std::map<zelplat::WString, void*> m_Commands;
 };
 

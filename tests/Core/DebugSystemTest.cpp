@@ -41,7 +41,7 @@ void Capture(const wchar16* text, void* user)
 }
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/zellogXXXXXX";
@@ -109,11 +109,12 @@ TEST_F(LogTest, WholeFileByteForByte)
     GlobalDebugSystem().StopLogging();
     GlobalDebugSystem().StopLogging();
 
-    const std::string error = kError + "ERROR: Init. Create device." + kClose + kWhere + "  File: Core.cpp Line: 12" + kClose;
-    const std::string expected = kHeader + error + error +
-                                 kWarning + "WARNING: Load. 50% done" + kWarnClose + kWhere + "  File: Mesh.cpp Line: 7" +
-                                 kWarnClose + kInfo + "caf\xC3\xA9 \"ok\"" + kClose + kError + "ERROR: Plain 5" + kClose +
-                                 kWarning + "WARNING: Soft" + kWarnClose + kInfo + "100%s" + kClose + kFooter;
+    const std::string error =
+        kError + "ERROR: Init. Create device." + kClose + kWhere + "  File: Core.cpp Line: 12" + kClose;
+    const std::string expected = kHeader + error + error + kWarning + "WARNING: Load. 50% done" + kWarnClose + kWhere +
+                                 "  File: Mesh.cpp Line: 7" + kWarnClose + kInfo + "caf\xC3\xA9 \"ok\"" + kClose +
+                                 kError + "ERROR: Plain 5" + kClose + kWarning + "WARNING: Soft" + kWarnClose + kInfo +
+                                 "100%s" + kClose + kFooter;
     EXPECT_EQ(Read("log.html"), expected);
     EXPECT_EQ(GlobalDebugSystem().m_Open, 0);
 }
@@ -124,8 +125,15 @@ TEST_F(LogTest, DebuggerTextsInOrder)
     Report(AddDebugWarning, u"W"_w, u"b.cpp"_w, 4);
     Report(AddDebugInfo, u"I"_w, u"c.cpp"_w, 5);
     GlobalDebugSystem().Error(u"F%i"_w, 1);
-    const std::vector<std::string> expected = {"ERROR: E",   "  File: a.cpp Line: 3", "\n", "WARNING: W",
-                                               "  File: b.cpp Line: 4", "\n", "INFO: I\n", "ERROR: F1", "\n"};
+    const std::vector<std::string> expected = {"ERROR: E",
+                                               "  File: a.cpp Line: 3",
+                                               "\n",
+                                               "WARNING: W",
+                                               "  File: b.cpp Line: 4",
+                                               "\n",
+                                               "INFO: I\n",
+                                               "ERROR: F1",
+                                               "\n"};
     EXPECT_EQ(debug, expected);
 }
 
@@ -228,6 +236,7 @@ TEST_F(LogTest, OverlongDirectoryOrPathIsRefusedNotCut)
     CDebugSystem log;
     log.SetSaveDirectory(WDir().c_str());
     log.SetSaveDirectory(WString(300, 'd').c_str());
+    log.SetSaveDirectory(nullptr);
     EXPECT_EQ(WideToUtf8(log.m_SaveDirectory), dir);
 
     const WString longName(260 - dir.size() - 1, 'n'); // one unit too many with the backslash
@@ -255,7 +264,8 @@ TEST(MemoryUsage, UnitThresholds)
         {1073741824, "<li>Memory Usage: 1.000000 GB"},
         {0xFFFFFFFFu, "<li>Memory Usage: 4.000000 GB"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WideToUtf8(CDebugSystem::FormatMemoryUsage(c.bytes)), c.text) << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(WideToUtf8(CDebugSystem::FormatMemoryUsage(c.bytes)), c.text) << c.bytes;
 }
 
 TEST_F(LogTest, LogMemoryUsageEmitsOneInformation)

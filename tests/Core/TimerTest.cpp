@@ -9,7 +9,7 @@ using namespace zelcore;
 namespace {
 
 class TimerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         zelplat::SetTestClock(true);

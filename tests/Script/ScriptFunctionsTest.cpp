@@ -15,12 +15,21 @@ namespace {
 
 int g_first = 0;
 int g_second = 0;
-void First() { ++g_first; }
-void Second() { ++g_second; }
-void* Address(void (*f)()) { return reinterpret_cast<void*>(f); }
+void First()
+{
+    ++g_first;
+}
+void Second()
+{
+    ++g_second;
+}
+void* Address(void (*f)())
+{
+    return reinterpret_cast<void*>(f);
+}
 
 class ScriptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         g_first = g_second = 0;

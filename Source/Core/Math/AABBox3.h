@@ -9,8 +9,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct AABBox3 {
+template <typename T> struct AABBox3 {
     Vec3<T> min;
     Vec3<T> max;
 

@@ -12,8 +12,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct Mat4 {
+template <typename T> struct Mat4 {
     T m[16] = {};
 
     static constexpr Mat4 Identity()
@@ -55,7 +54,8 @@ struct Mat4 {
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
                 T sum = 0;
-                for (int k = 0; k < 4; ++k) sum += (*this)(r, k) * b(k, c);
+                for (int k = 0; k < 4; ++k)
+                    sum += (*this)(r, k) * b(k, c);
                 out(r, c) = sum;
             }
         }
@@ -78,7 +78,8 @@ struct Mat4 {
     {
         Vec4<T> out;
         T* o[4] = {&out.x, &out.y, &out.z, &out.w};
-        for (int c = 0; c < 4; ++c) *o[c] = v.x * m[c] + v.y * m[4 + c] + v.z * m[8 + c] + v.w * m[12 + c];
+        for (int c = 0; c < 4; ++c)
+            *o[c] = v.x * m[c] + v.y * m[4 + c] + v.z * m[8 + c] + v.w * m[12 + c];
         return out;
     }
 
@@ -86,7 +87,8 @@ struct Mat4 {
     {
         Mat4 out;
         for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) out(c, r) = (*this)(r, c);
+            for (int c = 0; c < 4; ++c)
+                out(c, r) = (*this)(r, c);
         }
         return out;
     }
@@ -95,7 +97,7 @@ struct Mat4 {
     // singular (determinant zero or not finite).
     bool Inverse(Mat4& out) const;
 
-private:
+  private:
     static Mat4 Rotation(T angle, int a, int b)
     {
         Mat4 r = Identity();
@@ -108,8 +110,7 @@ private:
     }
 };
 
-template <typename T>
-bool Mat4<T>::Inverse(Mat4& out) const
+template <typename T> bool Mat4<T>::Inverse(Mat4& out) const
 {
     // Cofactors by 2x2 sub-determinants of the upper and lower row pairs.
     const T* a = m;

@@ -8,8 +8,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct Rect2 {
+template <typename T> struct Rect2 {
     T x1 = 0, y1 = 0;
     T x2 = 0, y2 = 0;
     T width = 0, height = 0;

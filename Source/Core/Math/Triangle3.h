@@ -7,8 +7,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct Triangle3 {
+template <typename T> struct Triangle3 {
     Vec3<T> v[3];
 
     // The (unnormalised) normal of the corners' order: v0 -> v1 -> v2.

@@ -7,8 +7,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct Vec3 {
+template <typename T> struct Vec3 {
     T x = 0, y = 0, z = 0;
 
     constexpr Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }

@@ -8,8 +8,7 @@
 
 namespace zelmath {
 
-template <typename T>
-struct Vec4 {
+template <typename T> struct Vec4 {
     T x = 0, y = 0, z = 0, w = 0;
 
     constexpr Vec4 operator+(const Vec4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }

@@ -31,7 +31,8 @@ uint64_t MappedImageBytes()
         int pathStart = 0;
         if (std::sscanf(line, "%llx-%llx %7s %*s %*s %*s %n", &begin, &end, perms, &pathStart) < 3) continue;
         std::string path = line + pathStart;
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+            path.pop_back();
         // Anonymous and special mappings ([heap], [stack], [vdso]) are no image.
         if (path.empty() || path[0] != '/') continue;
         ImageSpan& span = images[path];

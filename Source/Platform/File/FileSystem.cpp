@@ -32,9 +32,11 @@ std::vector<std::string> SplitComponents(const wchar16* path)
     std::vector<std::string> parts;
     const wchar16* p = HasDrivePrefix(path) ? path + 2 : path;
     while (*p != 0) {
-        while (IsSeparator(*p)) ++p;
+        while (IsSeparator(*p))
+            ++p;
         const wchar16* start = p;
-        while (*p != 0 && !IsSeparator(*p)) ++p;
+        while (*p != 0 && !IsSeparator(*p))
+            ++p;
         if (p != start) parts.push_back(WideToUtf8(start, static_cast<std::size_t>(p - start)));
     }
     return parts;
@@ -69,7 +71,8 @@ std::u32string Folded(const std::string& utf8)
     const WString wide = Utf8ToWide(utf8);
     std::u32string out;
     std::size_t i = 0;
-    while (i < wide.size()) out += FoldCase(DecodeUtf16(wide.data(), wide.size(), i));
+    while (i < wide.size())
+        out += FoldCase(DecodeUtf16(wide.data(), wide.size(), i));
     return out;
 }
 
@@ -119,7 +122,8 @@ std::string NativePath(const wchar16* path)
     const std::vector<std::string> parts = SplitComponents(path);
     const std::string root = IsAbsolutePath(path) ? "/" : "";
     std::string exact = root;
-    for (const std::string& part : parts) exact = Join(exact, part);
+    for (const std::string& part : parts)
+        exact = Join(exact, part);
     if (exact.empty() || Exists(exact)) return exact;
 
     std::string resolved = root;

@@ -57,12 +57,13 @@ TEST(Mat4, LeftHandedRotations)
 
 TEST(Mat4, InverseUndoesAndSingularIsRefused)
 {
-    const Mat4f m = Mat4f::Scaling(2, 3, 4) * Mat4f::RotationY(0.7f) * Mat4f::RotationX(-1.1f) *
-                    Mat4f::Translation(5, -6, 7);
+    const Mat4f m =
+        Mat4f::Scaling(2, 3, 4) * Mat4f::RotationY(0.7f) * Mat4f::RotationX(-1.1f) * Mat4f::Translation(5, -6, 7);
     Mat4f inv;
     ASSERT_TRUE(m.Inverse(inv));
     const Mat4f id = m * inv;
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4f::Identity().m[i], 1e-5f) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(id.m[i], Mat4f::Identity().m[i], 1e-5f) << i;
     ExpectNear(inv.TransformPoint(m.TransformPoint({1, 2, 3})), {1, 2, 3});
 
     Mat4f singular = Mat4f::Scaling(1, 0, 1);

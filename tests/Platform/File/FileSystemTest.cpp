@@ -18,7 +18,7 @@ using namespace zelplat::literals;
 namespace {
 
 class FileSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/zelfsXXXXXX";
@@ -48,9 +48,10 @@ TEST(FilePath, AbsoluteRule)
         bool absolute;
     } cases[] = {
         {u"/usr/share/game"_w, true}, {u"\\Games\\x"_w, true}, {u"C:\\Games"_w, true}, {u"d:"_w, true},
-        {u"data\\a.x"_w, false},      {u"./a"_w, false},       {u"1:\\a"_w, false},   {u""_w, false},
+        {u"data\\a.x"_w, false},      {u"./a"_w, false},       {u"1:\\a"_w, false},    {u""_w, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << WideToUtf8(c.path);
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << WideToUtf8(c.path);
     EXPECT_FALSE(IsAbsolutePath(nullptr));
 }
 
@@ -65,7 +66,8 @@ TEST(FilePath, SeparatorsAndDriveWhenNothingExists)
         {u"C:\\no_such_root\\x"_w, "/no_such_root/x"},
         {u""_w, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(NativePath(c.path), c.native) << WideToUtf8(c.path);
+    for (const Case& c : cases)
+        EXPECT_EQ(NativePath(c.path), c.native) << WideToUtf8(c.path);
 }
 
 TEST_F(FileSystemTest, MatchesComponentsWithoutRegardToCase)

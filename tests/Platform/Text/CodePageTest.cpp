@@ -10,7 +10,7 @@ using namespace zelplat::literals;
 namespace {
 
 class CodePageTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetAnsiCodePage(kCodePageWestern); }
 };
 
