@@ -96,9 +96,10 @@ int CRenderSetingsManager::CreateRenderSeting(const CRenderSeting& seting)
         ZEL_ERROR("CreateRenderSeting. Invalid name  %s", seting.m_Name.c_str());
         return -1;
     }
-    if (m_RenderSetingIDs.size() < m_RenderSetings.size()) {
-        const int slot = FirstFreeSlot();
-        if (slot < 0) return -1;
+    // A file that repeats a name leaves fewer names than slots without a free
+    // slot; the setting is then appended.
+    const int slot = m_RenderSetingIDs.size() < m_RenderSetings.size() ? FirstFreeSlot() : -1;
+    if (slot >= 0) {
         m_RenderSetings[slot] = seting;
         m_RenderSetingIDs.emplace(seting.m_Name, slot);
         return slot;
