@@ -423,12 +423,12 @@ int CMeshLoader::ReadBox(const SRecordLayout& layout, zelmath::AABBox3<float>& o
         return 0;
     }
     const unsigned char* box = &m_Buffer[record + layout.m_BoxOffset];
-    out.m_Min.x = ReadF32(box);
-    out.m_Min.y = ReadF32(box + 4);
-    out.m_Min.z = ReadF32(box + 8);
-    out.m_Max.x = ReadF32(box + 12);
-    out.m_Max.y = ReadF32(box + 16);
-    out.m_Max.z = ReadF32(box + 20);
+    out.min.x = ReadF32(box);
+    out.min.y = ReadF32(box + 4);
+    out.min.z = ReadF32(box + 8);
+    out.max.x = ReadF32(box + 12);
+    out.max.y = ReadF32(box + 16);
+    out.max.z = ReadF32(box + 20);
     return 1;
 }
 
