@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned short* file = u"fuzz.mdl"_w;
     if (loader.LoadFileFromMemory(file, data, size) != 0) return 0;
     const unsigned long count = loader.GetCountModel(file);
-    std::vector<zelcore::zel_string> names(count < 64 ? count + 1 : 64);
+    std::vector<zel_string> names(count < 64 ? count + 1 : 64);
     unsigned long listed = 0;
     loader.GetListNameModel(file, names, listed);
     loader.Is2DFileModel(file);

@@ -24,7 +24,7 @@ const char* VariantName(int32_t type)
     }
 }
 
-void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int number, const zelcore::zel_string& name)
+void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int number, const zel_string& name)
 {
     std::printf("  model %d: \"%s\"\n", number, zelplat::WideToUtf8(name.str).c_str());
     zelmath::Mat4<float> m;
@@ -36,8 +36,8 @@ void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int nu
     }
     zelmath::AABBox3<float> b;
     if (loader.GetAABBox(b, file, number)) {
-        std::printf("    box       min (%g, %g, %g) max (%g, %g, %g)\n", b.m_Min.x, b.m_Min.y, b.m_Min.z, b.m_Max.x,
-                    b.m_Max.y, b.m_Max.z);
+        std::printf("    box       min (%g, %g, %g) max (%g, %g, %g)\n", b.min.x, b.min.y, b.min.z, b.max.x,
+                    b.max.y, b.max.z);
     }
 }
 
@@ -54,7 +54,7 @@ bool PrintFile(zelcore::CMeshLoader& loader, const char* argument)
     const int32_t type = loader.GetTypeFile();
     std::printf("%s: type 0x%04X (%s), 2D %d, %lu model(s)\n", argument, static_cast<unsigned>(type),
                 VariantName(type), loader.Is2DFileModel(file.c_str()), count);
-    std::vector<zelcore::zel_string> names(count);
+    std::vector<zel_string> names(count);
     unsigned long listed = 0;
     loader.GetListNameModel(file.c_str(), names, listed);
     for (unsigned long i = 0; i < listed; ++i) PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]);

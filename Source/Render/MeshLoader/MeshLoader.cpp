@@ -5,13 +5,12 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "Core/Report.h"
 #include "Platform/PlatformTypes.h"
-#include "Platform/Text/WideConvert.h"
+#include "Platform/File/FileSystem.h"
+#include "Platform/Text/CodePage.h"
 
 namespace zelcore {
 
@@ -20,7 +19,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kNameOffset = 4;
 constexpr std::size_t kNameSize = 50;
-constexpr std::size_t kWideNameCapacity = 260;
+constexpr std::size_t kWideNameCapacity = zel_string::kSize;
 
 const CMeshLoader::SRecordLayout kEffLayout = {74, 151, ZW("GetMatrixTransformEff. Invalid number model. Number = %i."),
                                                ZW("GetMatrixTransformEff. Invalid number model. Number = %i.")};
@@ -81,31 +80,6 @@ uint32_t ReadU32(const unsigned char* p)
 float ReadF32(const unsigned char* p)
 {
     return std::bit_cast<float>(ReadU32(p));
-}
-
-// Windows-1252 bytes 0x80 to 0x9F; the five bytes the code page leaves
-// undefined map to the control characters of the same value, as Windows does.
-const unsigned short kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-zelplat::WString AnsiToWideName(const unsigned char* bytes, std::size_t length)
-{
-    zelplat::WString wide;
-    for (std::size_t i = 0; i < length && wide.size() + 1 < kWideNameCapacity; ++i) {
-        const unsigned char c = bytes[i];
-        wide.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    }
-    return wide;
-}
-
-bool ReadWholeFile(const zelplat::WString& file, std::vector<unsigned char>& out)
-{
-    std::ifstream in(zelplat::WideToUtf8(file), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // Checks the header and every record of a named model file against its size.
@@ -191,7 +165,7 @@ long CMeshLoader::TestFile(const unsigned short* file)
     const zelplat::WString path = zelplat::ToWString(file);
     std::vector<unsigned char> bytes;
     try {
-        if (!ReadWholeFile(path, bytes)) {
+        if (!zelplat::ReadFileBytes(path.c_str(), bytes)) {
             ZEL_ERROR("TestFile. No open file %s", path.c_str());
             return E_FAIL;
         }
@@ -251,7 +225,7 @@ zelplat::WString CMeshLoader::RecordName(std::size_t record) const
     const unsigned char* field = &m_Buffer[record + kNameOffset];
     const void* end = std::memchr(field, 0, kNameSize);
     const std::size_t length = static_cast<const unsigned char*>(end) - field;
-    return AnsiToWideName(field, length);
+    return zelplat::AnsiToWide(reinterpret_cast<const char*>(field), length);
 }
 
 unsigned long CMeshLoader::GetCountModel(const unsigned short* file)

@@ -42,7 +42,7 @@ float Element(const zelmath::Mat4<float>& m, int i)
 
 std::vector<float> Corners(const zelmath::AABBox3<float>& b)
 {
-    return {b.m_Min.x, b.m_Min.y, b.m_Min.z, b.m_Max.x, b.m_Max.y, b.m_Max.z};
+    return {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
 }
 
 std::string NameOf(const zel_string& s)
