@@ -12,15 +12,24 @@ namespace {
 const char* VariantName(int32_t type)
 {
     switch (type) {
-    case zelcore::CMeshLoader::TypeEff: return "Eff static mesh";
-    case zelcore::CMeshLoader::TypeZelm: return "Zelm static mesh";
-    case zelcore::CMeshLoader::TypeZelt: return "Zelt triangle set";
-    case zelcore::CMeshLoader::TypeZelp: return "Zelp point set";
-    case zelcore::CMeshLoader::TypeFm2d: return "Fm2d flat mesh";
-    case zelcore::CMeshLoader::TypeFlatTriangles: return "flat triangle set";
-    case zelcore::CMeshLoader::TypeFlatPoints: return "flat point set";
-    case zelcore::CMeshLoader::TypeZel: return "Zel animated mesh";
-    default: return "not a model file";
+    case zelcore::CMeshLoader::TypeEff:
+        return "Eff static mesh";
+    case zelcore::CMeshLoader::TypeZelm:
+        return "Zelm static mesh";
+    case zelcore::CMeshLoader::TypeZelt:
+        return "Zelt triangle set";
+    case zelcore::CMeshLoader::TypeZelp:
+        return "Zelp point set";
+    case zelcore::CMeshLoader::TypeFm2d:
+        return "Fm2d flat mesh";
+    case zelcore::CMeshLoader::TypeFlatTriangles:
+        return "flat triangle set";
+    case zelcore::CMeshLoader::TypeFlatPoints:
+        return "flat point set";
+    case zelcore::CMeshLoader::TypeZel:
+        return "Zel animated mesh";
+    default:
+        return "not a model file";
     }
 }
 
@@ -36,8 +45,8 @@ void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int nu
     }
     zelmath::AABBox3<float> b;
     if (loader.GetAABBox(b, file, number)) {
-        std::printf("    box       min (%g, %g, %g) max (%g, %g, %g)\n", b.min.x, b.min.y, b.min.z, b.max.x,
-                    b.max.y, b.max.z);
+        std::printf("    box       min (%g, %g, %g) max (%g, %g, %g)\n", b.min.x, b.min.y, b.min.z, b.max.x, b.max.y,
+                    b.max.z);
     }
 }
 
@@ -52,12 +61,13 @@ bool PrintFile(zelcore::CMeshLoader& loader, const char* argument)
         return false;
     }
     const int32_t type = loader.GetTypeFile();
-    std::printf("%s: type 0x%04X (%s), 2D %d, %lu model(s)\n", argument, static_cast<unsigned>(type),
-                VariantName(type), loader.Is2DFileModel(file.c_str()), count);
+    std::printf("%s: type 0x%04X (%s), 2D %d, %lu model(s)\n", argument, static_cast<unsigned>(type), VariantName(type),
+                loader.Is2DFileModel(file.c_str()), count);
     std::vector<zel_string> names(count);
     unsigned long listed = 0;
     loader.GetListNameModel(file.c_str(), names, listed);
-    for (unsigned long i = 0; i < listed; ++i) PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]);
+    for (unsigned long i = 0; i < listed; ++i)
+        PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]);
     return true;
 }
 
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
     }
     zelcore::CMeshLoader loader(reinterpret_cast<zelcore::CRenderSystem*>(&loader));
     bool allRead = true;
-    for (int i = 1; i < argc; ++i) allRead = PrintFile(loader, argv[i]) && allRead;
+    for (int i = 1; i < argc; ++i)
+        allRead = PrintFile(loader, argv[i]) && allRead;
     return allRead ? 0 : 1;
 }

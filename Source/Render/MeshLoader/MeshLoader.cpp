@@ -8,8 +8,8 @@
 #include <new>
 
 #include "Core/Report.h"
-#include "Platform/PlatformTypes.h"
 #include "Platform/File/FileSystem.h"
+#include "Platform/PlatformTypes.h"
 #include "Platform/Text/CodePage.h"
 
 namespace zelcore {
@@ -63,8 +63,7 @@ const SLoadMessages kLoadMessages[] = {
 
 // The formats of the tables above are chosen at run time, so they are reported
 // through the three steps directly rather than through the literal-only macro.
-template <typename... Args>
-void ReportError(const unsigned short* format, Args... args)
+template <typename... Args> void ReportError(const unsigned short* format, Args... args)
 {
     InitError(format, args...);
     ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
@@ -216,7 +215,8 @@ std::size_t CMeshLoader::RecordOffset(int number) const
     const unsigned long wanted = number < 0 ? 0ul : static_cast<unsigned long>(number);
     if (wanted >= count) return 0;
     std::size_t offset = kHeaderSize;
-    for (unsigned long i = 0; i < wanted; ++i) offset += ReadU32(&m_Buffer[offset]);
+    for (unsigned long i = 0; i < wanted; ++i)
+        offset += ReadU32(&m_Buffer[offset]);
     return offset;
 }
 
@@ -235,14 +235,20 @@ unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetCountModelEff();
-    case TypeZelm: return GetCountModelZelm();
+    case TypeEff:
+        return GetCountModelEff();
+    case TypeZelm:
+        return GetCountModelZelm();
     case TypeZelt:
-    case TypeFlatTriangles: return GetCountModelZelt();
+    case TypeFlatTriangles:
+        return GetCountModelZelt();
     case TypeZelp:
-    case TypeFlatPoints: return GetCountModelZelp();
-    case TypeFm2d: return GetCountModelFm2d();
-    default: return 0;
+    case TypeFlatPoints:
+        return GetCountModelZelp();
+    case TypeFm2d:
+        return GetCountModelFm2d();
+    default:
+        return 0;
     }
 }
 
@@ -288,14 +294,20 @@ int CMeshLoader::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned sh
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetMatrixTransformEff(out, number);
-    case TypeZelm: return GetMatrixTransformZelm(out, number);
+    case TypeEff:
+        return GetMatrixTransformEff(out, number);
+    case TypeZelm:
+        return GetMatrixTransformZelm(out, number);
     case TypeZelt:
-    case TypeFlatTriangles: return GetMatrixTransformZelt(out, number);
+    case TypeFlatTriangles:
+        return GetMatrixTransformZelt(out, number);
     case TypeZelp:
-    case TypeFlatPoints: return GetMatrixTransformZelp(out, number);
-    case TypeFm2d: return GetMatrixTransformFm2d(out, number);
-    default: return 0;
+    case TypeFlatPoints:
+        return GetMatrixTransformZelp(out, number);
+    case TypeFm2d:
+        return GetMatrixTransformFm2d(out, number);
+    default:
+        return 0;
     }
 }
 
@@ -316,14 +328,20 @@ int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* f
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetAABBoxEff(out, number);
-    case TypeZelm: return GetAABBoxZelm(out, number);
+    case TypeEff:
+        return GetAABBoxEff(out, number);
+    case TypeZelm:
+        return GetAABBoxZelm(out, number);
     case TypeZelt:
-    case TypeFlatTriangles: return GetAABBoxZelt(out, number);
+    case TypeFlatTriangles:
+        return GetAABBoxZelt(out, number);
     case TypeZelp:
-    case TypeFlatPoints: return GetAABBoxZelp(out, number);
-    case TypeFm2d: return GetAABBoxFm2d(out, number);
-    default: return 0;
+    case TypeFlatPoints:
+        return GetAABBoxZelp(out, number);
+    case TypeFm2d:
+        return GetAABBoxFm2d(out, number);
+    default:
+        return 0;
     }
 }
 
@@ -337,11 +355,26 @@ int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* f
     return GetAABBox(out, file, number);
 }
 
-unsigned long CMeshLoader::GetCountModelEff() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelm() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelt() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelp() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelFm2d() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelEff() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelm() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelt() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelp() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelFm2d() const
+{
+    return HeaderCount();
+}
 
 int CMeshLoader::GetListNameModelEff(std::vector<zel_string>& names, unsigned long& count) const
 {
@@ -385,7 +418,8 @@ int CMeshLoader::ReadTransform(const SRecordLayout& layout, zelmath::Mat4<float>
         ReportError(layout.m_TransformNumberMessage, number);
         return 0;
     }
-    for (int i = 0; i < 16; ++i) out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
     return 1;
 }
 
@@ -450,10 +484,14 @@ int CMeshLoader::GetAABBoxFm2d(zelmath::AABBox3<float>& out, int number) const
 CMeshLoader::EBodyReader CMeshLoader::ReaderFor(const SModelFormat& format, ELoadOperation operation)
 {
     switch (operation) {
-    case OpLoadMesh: return format.m_Mesh;
-    case OpLoadPoint: return format.m_Point;
-    case OpLoadTriangle: return format.m_Triangle;
-    case OpLoadAnimationMesh: return format.m_AnimationMesh;
+    case OpLoadMesh:
+        return format.m_Mesh;
+    case OpLoadPoint:
+        return format.m_Point;
+    case OpLoadTriangle:
+        return format.m_Triangle;
+    case OpLoadAnimationMesh:
+        return format.m_AnimationMesh;
     }
     return BodyNone;
 }

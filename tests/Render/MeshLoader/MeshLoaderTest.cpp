@@ -23,14 +23,14 @@ namespace {
 
 // Exposes the load steps that the body readers build on.
 class TestLoader : public CMeshLoader {
-public:
+  public:
     TestLoader() : CMeshLoader(reinterpret_cast<CRenderSystem*>(this)) {}
     using CMeshLoader::BeginLoad;
     using CMeshLoader::FindNumberForLoad;
-    using CMeshLoader::ReportLoadFailure;
     using CMeshLoader::OpLoadAnimationMesh;
     using CMeshLoader::OpLoadMesh;
     using CMeshLoader::OpLoadPoint;
+    using CMeshLoader::ReportLoadFailure;
     std::string ModelDir() const { return WideToUtf8(m_ModelDir); }
     std::string ModelFile() const { return WideToUtf8(m_ModelFile); }
 };
@@ -51,7 +51,7 @@ std::string NameOf(const zel_string& s)
 }
 
 class MeshLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const std::string unique = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -69,8 +69,7 @@ protected:
     }
 
     // Runs f and returns what it reported.
-    template <typename F>
-    static std::string Reports(F f)
+    template <typename F> static std::string Reports(F f)
     {
         ::testing::internal::CaptureStderr();
         f();
@@ -95,8 +94,8 @@ TEST_F(MeshLoaderTest, CountsNamesAndFindsInEveryNamedVariant)
 {
     for (uint32_t type : kNamedTypes) {
         SCOPED_TRACE(type);
-        const WString path = Write("m.mdl", BuildNamed(type, {MakeModel("Ship", 1), MakeModel("Rock", 100),
-                                                              MakeModel("Ship", 200)}));
+        const WString path =
+            Write("m.mdl", BuildNamed(type, {MakeModel("Ship", 1), MakeModel("Rock", 100), MakeModel("Ship", 200)}));
         m_Loader.Release();
         EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 3ul);
 
@@ -124,7 +123,8 @@ TEST_F(MeshLoaderTest, TransformAndBoxComeFromEachLayoutsOffsets)
         m_Loader.Release();
         zelmath::Mat4<float> m;
         ASSERT_EQ(m_Loader.GetMatrixTransform(m, path.c_str(), 1), 1);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(Element(m, i), 100.0f + i);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(Element(m, i), 100.0f + i);
         zelmath::AABBox3<float> box;
         ASSERT_EQ(m_Loader.GetAABBox(box, path.c_str(), u"B"_w), 1);
         EXPECT_EQ(Corners(box), (std::vector<float>{120, 121, 122, 123, 124, 125}));
@@ -176,7 +176,8 @@ TEST_F(MeshLoaderTest, AFileWithoutModelsHasNoFirstModel)
 TEST_F(MeshLoaderTest, NameListIsNeverGrown)
 {
     std::vector<SModel> models;
-    for (int i = 0; i < 5; ++i) models.push_back(MakeModel("M" + std::to_string(i), 0));
+    for (int i = 0; i < 5; ++i)
+        models.push_back(MakeModel("M" + std::to_string(i), 0));
     const WString path = Write("five.mdl", BuildNamed(0x0C3A, models));
     std::vector<zel_string> two(2);
     unsigned long count = 0;
@@ -319,11 +320,9 @@ TEST_F(MeshLoaderTest, TestFileNameMatchesWholeComponents)
         int expected;
     };
     const Case cases[] = {
-        {u"C:\\m\\a.mdl"_w, u"a.mdl"_w, 1},   {u"C:\\m\\ba.mdl"_w, u"a.mdl"_w, 0},
-        {u"C:\\m\\a.mdl"_w, u"m\\a.mdl"_w, 1}, {u"C:a.mdl"_w, u"a.mdl"_w, 1},
-        {u"a.mdl"_w, u"a.mdl"_w, 1},           {u"/data/a.mdl"_w, u"a.mdl"_w, 1},
-        {u"C:\\m\\a.mdl"_w, u"A.mdl"_w, 0},    {u"C:\\m\\a.mdl"_w, u""_w, 0},
-        {u"a.mdl"_w, u"xa.mdl"_w, 0},
+        {u"C:\\m\\a.mdl"_w, u"a.mdl"_w, 1}, {u"C:\\m\\ba.mdl"_w, u"a.mdl"_w, 0}, {u"C:\\m\\a.mdl"_w, u"m\\a.mdl"_w, 1},
+        {u"C:a.mdl"_w, u"a.mdl"_w, 1},      {u"a.mdl"_w, u"a.mdl"_w, 1},         {u"/data/a.mdl"_w, u"a.mdl"_w, 1},
+        {u"C:\\m\\a.mdl"_w, u"A.mdl"_w, 0}, {u"C:\\m\\a.mdl"_w, u""_w, 0},       {u"a.mdl"_w, u"xa.mdl"_w, 0},
     };
     const std::vector<unsigned char> bytes = BuildZel();
     for (const Case& c : cases) {
@@ -374,13 +373,15 @@ TEST_F(MeshLoaderTest, LoadStepsSplitThePathAndReportByOperation)
     EXPECT_EQ(m_Loader.ModelDir(), (m_Dir / "").string());
     EXPECT_EQ(m_Loader.ModelFile(), "ship.mdl");
 
-    std::string reports = Reports([&] { EXPECT_EQ(m_Loader.BeginLoad(TestLoader::OpLoadAnimationMesh, path.c_str()), nullptr); });
+    std::string reports =
+        Reports([&] { EXPECT_EQ(m_Loader.BeginLoad(TestLoader::OpLoadAnimationMesh, path.c_str()), nullptr); });
     EXPECT_NE(reports.find("LoadAnimationMesh. Invalid format file. File: " + WideToUtf8(path)), std::string::npos);
 
     reports = Reports([&] { EXPECT_EQ(m_Loader.BeginLoad(TestLoader::OpLoadPoint, u"C:\\none.mdl"_w), nullptr); });
     EXPECT_NE(reports.find("LoadPoint. Invalid mesh file C:\\none.mdl"), std::string::npos);
 
-    reports = Reports([&] { EXPECT_EQ(m_Loader.FindNumberForLoad(TestLoader::OpLoadMesh, path.c_str(), u"Keel"_w), -1); });
+    reports =
+        Reports([&] { EXPECT_EQ(m_Loader.FindNumberForLoad(TestLoader::OpLoadMesh, path.c_str(), u"Keel"_w), -1); });
     EXPECT_NE(reports.find("LoadMesh. No find model name Keel from file " + WideToUtf8(path) + "."), std::string::npos);
 
     ASSERT_NE(m_Loader.BeginLoad(TestLoader::OpLoadMesh, path.c_str()), nullptr);

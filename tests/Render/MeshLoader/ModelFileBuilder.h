@@ -25,18 +25,23 @@ struct SLayout {
 inline SLayout LayoutOf(uint32_t type)
 {
     switch (type) {
-    case 0x0EFF: return {74, 151};
+    case 0x0EFF:
+        return {74, 151};
     case 0x0C3A:
-    case 0x0C3D: return {78, 155};
+    case 0x0C3D:
+        return {78, 155};
     case 0x0C3B:
-    case 0x0C3E: return {70, 146};
-    default: return {62, 138};
+    case 0x0C3E:
+        return {70, 146};
+    default:
+        return {62, 138};
     }
 }
 
 inline void PutU32(std::vector<unsigned char>& b, std::size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 inline void PutF32(std::vector<unsigned char>& b, std::size_t at, float f)
@@ -50,8 +55,10 @@ inline void PutF32(std::vector<unsigned char>& b, std::size_t at, float f)
 inline SModel MakeModel(const std::string& name, float base)
 {
     SModel m{name, {}, {}};
-    for (int i = 0; i < 16; ++i) m.transform[i] = base + static_cast<float>(i);
-    for (int i = 0; i < 6; ++i) m.box[i] = base + 20.0f + static_cast<float>(i);
+    for (int i = 0; i < 16; ++i)
+        m.transform[i] = base + static_cast<float>(i);
+    for (int i = 0; i < 6; ++i)
+        m.box[i] = base + 20.0f + static_cast<float>(i);
     return m;
 }
 
@@ -67,8 +74,10 @@ inline std::vector<unsigned char> BuildNamed(uint32_t type, const std::vector<SM
         const std::size_t r = 8 + n * length;
         PutU32(b, r, static_cast<uint32_t>(length));
         std::memcpy(&b[r + 4], models[n].name.data(), std::min<std::size_t>(models[n].name.size(), 50));
-        for (int i = 0; i < 16; ++i) PutF32(b, r + layout.transform + 4 * i, models[n].transform[i]);
-        for (int i = 0; i < 6; ++i) PutF32(b, r + layout.box + 4 * i, models[n].box[i]);
+        for (int i = 0; i < 16; ++i)
+            PutF32(b, r + layout.transform + 4 * i, models[n].transform[i]);
+        for (int i = 0; i < 6; ++i)
+            PutF32(b, r + layout.box + 4 * i, models[n].box[i]);
     }
     return b;
 }
