@@ -134,6 +134,16 @@ void ApplyShowCommand(HWND__* w, int command)
     }
 }
 
+void PushWindowEvent(const HWND__* w, Uint8 event)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.timestamp = SDL_GetTicks();
+    e.window.windowID = w->sdlId;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
 } // namespace
 
 namespace zelplat {
@@ -190,12 +200,14 @@ void SimulateFocus(HWND hwnd, bool focused)
         window::ChangeFocus(w, Delivery::Post);
     else if (g_focus == w)
         window::ChangeFocus(nullptr, Delivery::Post);
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.timestamp = SDL_GetTicks();
-    e.window.windowID = w->sdlId;
-    e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
+    PushWindowEvent(w, focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+void SimulateClose(HWND hwnd)
+{
+    HWND__* w = LiveSdl(hwnd);
+    if (w == nullptr) return;
+    PushWindowEvent(w, SDL_WINDOWEVENT_CLOSE);
 }
 
 namespace window {
