@@ -198,7 +198,10 @@ void CWindowSystem::DestroyWnd()
     PostQuitMessage(0);
 }
 
-int CWindowSystem::IsDelete() { return g_WindowAlive; }
+int CWindowSystem::IsDelete()
+{
+    return g_WindowAlive;
+}
 
 int CWindowSystem::PeekMessageWindow()
 {
@@ -225,10 +228,22 @@ int CWindowSystem::IsModeFullScreen(int width, int height)
     return DoesNotFit(m_DesktopWidth, m_DesktopHeight, width, height) ? 1 : 0;
 }
 
-HWND CWindowSystem::GetHWnd() { return m_hWnd; }
-int CWindowSystem::GetWindowWidth() { return m_Width; }
-int CWindowSystem::GetWindowHeight() { return m_Height; }
-int CWindowSystem::IsFullScreen() { return m_FullScreen; }
+HWND CWindowSystem::GetHWnd()
+{
+    return m_hWnd;
+}
+int CWindowSystem::GetWindowWidth()
+{
+    return m_Width;
+}
+int CWindowSystem::GetWindowHeight()
+{
+    return m_Height;
+}
+int CWindowSystem::IsFullScreen()
+{
+    return m_FullScreen;
+}
 
 RECT CWindowSystem::GetWindowRect()
 {
@@ -244,8 +259,17 @@ RECT CWindowSystem::GetClientRect()
     return r;
 }
 
-int CWindowSystem::GetTitleSizeY() { return GetSystemMetrics(SM_CYCAPTION); }
-int CWindowSystem::GetEdgeSizeX() { return GetSystemMetrics(SM_CXEDGE); }
-int CWindowSystem::GetEdgeSizeY() { return GetSystemMetrics(SM_CYEDGE); }
+int CWindowSystem::GetTitleSizeY()
+{
+    return GetSystemMetrics(SM_CYCAPTION);
+}
+int CWindowSystem::GetEdgeSizeX()
+{
+    return GetSystemMetrics(SM_CXEDGE);
+}
+int CWindowSystem::GetEdgeSizeY()
+{
+    return GetSystemMetrics(SM_CYEDGE);
+}
 
 } // namespace zelcore

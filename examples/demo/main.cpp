@@ -27,8 +27,10 @@ bool RunFrame(zelcore::CWindowSystem& window)
 {
     for (;;) {
         switch (window.PeekMessageWindow()) {
-        case 1: continue;
-        case 3: return false;
+        case 1:
+            continue;
+        case 3:
+            return false;
         default:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return true;
@@ -62,7 +64,8 @@ int main()
     zelcore::CTimer timer;
     timer.ZeroTimer();
     int frames = 0;
-    while (timer.GetAbsoluteTime() < kRunSeconds && RunFrame(window)) ++frames;
+    while (timer.GetAbsoluteTime() < kRunSeconds && RunFrame(window))
+        ++frames;
     ZEL_INFO("Demo. %i frames.", frames);
     ZEL_INFO("Demo. End.");
     return 0;

@@ -75,7 +75,8 @@ class WindowSystem : public ::testing::Test {
     int PumpUntilIdle()
     {
         int answer = 1;
-        for (int i = 0; i < 1000 && answer == 1; ++i) answer = system->PeekMessageWindow();
+        for (int i = 0; i < 1000 && answer == 1; ++i)
+            answer = system->PeekMessageWindow();
         return answer;
     }
 
@@ -151,7 +152,8 @@ TEST_F(WindowSystem, IsModeFullScreenTestsTheDesktopSize)
         int width, height, expected;
     } cases[] = {{1274, 999, 0}, {1275, 999, 1}, {1274, 1000, 1}, {640, 480, 0}};
     Make();
-    for (auto& c : cases) EXPECT_EQ(system->IsModeFullScreen(c.width, c.height), c.expected) << c.width;
+    for (auto& c : cases)
+        EXPECT_EQ(system->IsModeFullScreen(c.width, c.height), c.expected) << c.width;
     zelplat::SetDesktopSizeOverride(640, 480);
     system->UpdateSizeDesktop();
     EXPECT_EQ(system->IsModeFullScreen(640, 480), 1);

@@ -21,16 +21,16 @@ struct CharCase {
 TEST(KeyboardLayout, ToUnicodeTypesWhatAUsKeyboardTypes)
 {
     const CharCase cases[] = {
-        {'A', false, false, false, 1, 'a'},   {'A', true, false, false, 1, 'A'},
-        {'A', false, true, false, 1, 'A'},    {'A', true, true, false, 1, 'a'},
-        {'1', true, false, false, 1, '!'},    {'0', true, false, false, 1, ')'},
-        {'7', false, true, false, 1, '7'},    {VK_OEM_1, true, false, false, 1, ':'},
-        {VK_OEM_7, false, false, false, 1, '\''}, {VK_OEM_2, true, false, false, 1, '?'},
-        {VK_SPACE, false, false, false, 1, ' '}, {VK_RETURN, false, false, false, 1, 0x0D},
+        {'A', false, false, false, 1, 'a'},        {'A', true, false, false, 1, 'A'},
+        {'A', false, true, false, 1, 'A'},         {'A', true, true, false, 1, 'a'},
+        {'1', true, false, false, 1, '!'},         {'0', true, false, false, 1, ')'},
+        {'7', false, true, false, 1, '7'},         {VK_OEM_1, true, false, false, 1, ':'},
+        {VK_OEM_7, false, false, false, 1, '\''},  {VK_OEM_2, true, false, false, 1, '?'},
+        {VK_SPACE, false, false, false, 1, ' '},   {VK_RETURN, false, false, false, 1, 0x0D},
         {VK_NUMPAD5, false, false, false, 1, '5'}, {VK_DIVIDE, false, false, false, 1, '/'},
-        {'C', false, false, true, 1, 0x03},   {VK_BACK, false, false, true, 1, 0x7F},
-        {VK_F1, false, false, false, 0, 0},   {VK_LEFT, true, false, false, 0, 0},
-        {VK_SHIFT, true, false, false, 0, 0}, {'1', false, false, true, 0, 0},
+        {'C', false, false, true, 1, 0x03},        {VK_BACK, false, false, true, 1, 0x7F},
+        {VK_F1, false, false, false, 0, 0},        {VK_LEFT, true, false, false, 0, 0},
+        {VK_SHIFT, true, false, false, 0, 0},      {'1', false, false, true, 0, 0},
     };
     for (const CharCase& c : cases) {
         SCOPED_TRACE(c.vk);

@@ -17,7 +17,7 @@ struct Received {
 };
 
 class WindowFixture : public ::testing::Test {
-protected:
+  protected:
     static inline std::vector<Received> received;
 
     static LRESULT Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -79,7 +79,8 @@ protected:
     static std::vector<UINT> MessagesOf(const std::vector<MSG>& taken)
     {
         std::vector<UINT> out;
-        for (const MSG& m : taken) out.push_back(m.message);
+        for (const MSG& m : taken)
+            out.push_back(m.message);
         return out;
     }
 

@@ -79,7 +79,8 @@ TEST_F(WindowRegistry, ShowingGivesTheFocusWithActivationMessagesInOrder)
     received.clear();
     ShowWindow(hwnd, SW_SHOW);
     std::vector<UINT> got;
-    for (auto& r : received) got.push_back(r.message);
+    for (auto& r : received)
+        got.push_back(r.message);
     EXPECT_EQ(got, (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS}));
     EXPECT_EQ(received[1].wParam, static_cast<WPARAM>(TRUE));
     EXPECT_EQ(received[2].wParam, static_cast<WPARAM>(WA_ACTIVE));
@@ -88,7 +89,8 @@ TEST_F(WindowRegistry, ShowingGivesTheFocusWithActivationMessagesInOrder)
     ShowWindow(hwnd, SW_HIDE);
     EXPECT_EQ(GetFocus(), nullptr);
     got.clear();
-    for (auto& r : received) got.push_back(r.message);
+    for (auto& r : received)
+        got.push_back(r.message);
     EXPECT_EQ(got, (std::vector<UINT>{WM_SHOWWINDOW, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS}));
 }
 
@@ -139,8 +141,8 @@ TEST_F(WindowRegistry, ClassesAreFoundWithoutRegardToCaseAndCannotBeRegisteredTw
 
     EXPECT_EQ(CreateWindowExW(0, ZW("No such class"), ZW("x"), 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
               nullptr);
-    HWND hwnd = CreateWindowExW(0, ZW("fixture CLASS"), ZW("x"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, ZW("fixture CLASS"), ZW("x"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     made.push_back(hwnd);
     // A class with a live window stays registered.
@@ -216,4 +218,18 @@ TEST_F(WindowRegistry, StockResourcesExistAndTheProcessHasNoneOfItsOwn)
     EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST_F(WindowRegistry, ANewWindowNeverTakesTheHandleOfADestroyedOne)
+{
+    std::vector<HWND> destroyed;
+    for (int i = 0; i < 16; ++i) {
+        HWND hwnd = Make(WS_POPUP, 0, 0, 8, 8);
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(std::find(destroyed.begin(), destroyed.end(), hwnd), destroyed.end());
+        DestroyWindow(hwnd);
+        destroyed.push_back(hwnd);
+    }
+    for (HWND hwnd : destroyed)
+        EXPECT_FALSE(IsWindow(hwnd));
 }
