@@ -39,3 +39,9 @@
 
 // Model files.
 #include "Render/MeshLoader/MeshLoader.h"
+
+// Windows, messages, keys and the window system.
+#include "Platform/Window/WindowApi.h"
+#include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/SystemMetrics.h"
+#include "Window/WindowSystem.h"
