@@ -6,6 +6,7 @@
 // never wrote. The callbacks zero what is missing and tell us it was missing.
 #include "Platform/Image/StbImageReader.h"
 
+#include "Platform/Image/JpegTableCheck.h"
 #include "Platform/Image/MipChain.h"
 
 #include <algorithm>
@@ -93,15 +94,21 @@ bool WithinLimits(int width, int height, uint32_t bytesPerPixel)
     return uint64_t(width) * uint64_t(height) * bytesPerPixel <= kImageMaxDecodedBytes;
 }
 
-// RGBA bytes to the B, G, R, A order of a little-endian A8R8G8B8 texel.
-std::vector<uint8_t> FromRgba8(const uint8_t* rgba, size_t pixels)
+// Grey, grey + alpha, RGB or RGBA bytes to the B, G, R, A order of a
+// little-endian A8R8G8B8 texel. stb is asked for the file's own channels and
+// we widen them here: its own widening of 16-bit PNM data writes past its
+// buffer in the release we build against.
+std::vector<uint8_t> FromChannels8(const uint8_t* source, size_t pixels, int channels)
 {
     std::vector<uint8_t> level(pixels * 4);
+    const bool grey = channels < 3;
+    const bool alpha = channels == 2 || channels == 4;
     for (size_t i = 0; i < pixels; ++i) {
-        level[i * 4 + 0] = rgba[i * 4 + 2];
-        level[i * 4 + 1] = rgba[i * 4 + 1];
-        level[i * 4 + 2] = rgba[i * 4 + 0];
-        level[i * 4 + 3] = rgba[i * 4 + 3];
+        const uint8_t* texel = source + i * size_t(channels);
+        level[i * 4 + 0] = grey ? texel[0] : texel[2];
+        level[i * 4 + 1] = grey ? texel[0] : texel[1];
+        level[i * 4 + 2] = texel[0];
+        level[i * 4 + 3] = alpha ? texel[channels - 1] : 255;
     }
     return level;
 }
@@ -140,9 +147,10 @@ bool DecodeLevelZero(const uint8_t* data, size_t size, bool hdr, std::vector<uin
         return true;
     }
     std::unique_ptr<stbi_uc, StbFree> pixels(
-        stbi_load_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 4));
+        stbi_load_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 0));
     if (!pixels || stream.overran || !WithinLimits(width, height, kLdrBytesPerPixel)) return false;
-    level = FromRgba8(pixels.get(), size_t(width) * size_t(height));
+    if (channels < 1 || channels > 4) return false;
+    level = FromChannels8(pixels.get(), size_t(width) * size_t(height), channels);
     return true;
 }
 
@@ -160,6 +168,7 @@ bool HasTranslucentTexel(const std::vector<uint8_t>& level)
 bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
     if (size == 0 || size > size_t(INT_MAX)) return false;
+    if (!JpegHuffmanTablesFit(data, size)) return false;
     const int length = int(size);
     int width = 0;
     int height = 0;
