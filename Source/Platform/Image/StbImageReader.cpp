@@ -6,8 +6,8 @@
 // never wrote. The callbacks zero what is missing and tell us it was missing.
 #include "Platform/Image/StbImageReader.h"
 
-#include "Platform/Image/JpegTableCheck.h"
 #include "Platform/Image/MipChain.h"
+#include "Platform/Image/StbInputCheck.h"
 
 #include <algorithm>
 #include <climits>
@@ -168,7 +168,7 @@ bool HasTranslucentTexel(const std::vector<uint8_t>& level)
 bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
     if (size == 0 || size > size_t(INT_MAX)) return false;
-    if (!JpegHuffmanTablesFit(data, size)) return false;
+    if (!StbCanReadSafely(data, size)) return false;
     const int length = int(size);
     int width = 0;
     int height = 0;

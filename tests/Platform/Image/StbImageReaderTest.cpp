@@ -186,6 +186,15 @@ TEST(StbImageReader, PnmColourAndGrey)
     ByteWriter grey;
     grey.Text("P5\n1 1\n255\n").U8(0x42);
     EXPECT_EQ(Texel(Decode(grey.bytes).levels[0], 1, 0, 0), 0xFF424242u);
+
+    // 16-bit samples: stb's own widening of these to four channels overran its buffer.
+    ByteWriter deep;
+    deep.Text("P6\n2 1\n65535\n");
+    for (int i = 0; i < 6; ++i)
+        deep.U16(0xFFFF);
+    const DecodedImage wide = Decode(deep.bytes);
+    ASSERT_EQ(wide.levels.size(), 2u);
+    EXPECT_EQ(Texel(wide.levels[0], 2, 1, 0), 0xFFFFFFFFu);
 }
 
 TEST(StbImageReader, HdrIsClampedToByteRange)
@@ -264,6 +273,28 @@ TEST(StbImageReader, RefusesDimensionsOverLimitsBeforeDecoding)
     EXPECT_TRUE(Refuses(withSize(1, kImageMaxDimension + 1)));
     // Each side is allowed, the area is not: 16384 x 8192 x 4 bytes is 512 MiB.
     EXPECT_TRUE(Refuses(withSize(kImageMaxDimension, kImageMaxDimension / 2)));
+}
+
+TEST(StbImageReader, RefusesPnmNumbersBeyondAnyImage)
+{
+    for (const char* header : {"P6\n99999999999 1\n255\n", "P5 1 1 2555555555555\n", "P6\n#c\n1\n#c\n77777777777 255\n"}) {
+        ByteWriter w;
+        w.Text(header).U8(1).U8(2).U8(3);
+        EXPECT_TRUE(Refuses(w.bytes)) << header;
+    }
+}
+
+TEST(StbImageReader, RefusesJpegHuffmanTableOfMoreThan256Codes)
+{
+    std::vector<uint8_t> jpeg = SolidJpeg();
+    size_t table = 0;
+    for (size_t i = 2; i + 1 < jpeg.size() && table == 0; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) table = i;
+    ASSERT_NE(table, 0u);
+    // Marker, length, class and slot, then the 16 code counts.
+    for (size_t i = 0; i < 16; ++i)
+        jpeg[table + 5 + i] = 0x20;
+    EXPECT_TRUE(Refuses(jpeg));
 }
 
 // stb itself would accept each of these cut files, filling the missing texels

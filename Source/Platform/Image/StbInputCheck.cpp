@@ -1,7 +1,8 @@
-// Walks the marker segments the way stb_image does: segments are skipped by
-// their length, entropy-coded data byte by byte up to the next marker, and
+// Both checks walk the data the way stb_image does. JPEG: segments are skipped
+// by their length, entropy-coded data byte by byte up to the next marker, and
 // bytes past the end read as zero, as our stream callbacks hand them to stb.
-#include "Platform/Image/JpegTableCheck.h"
+// PNM: the three header numbers after the same blanks and comments stb skips.
+#include "Platform/Image/StbInputCheck.h"
 
 namespace zelplat {
 
@@ -13,6 +14,8 @@ constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kDefineHuffmanTable = 0xC4;
 constexpr uint32_t kMaxTableCodes = 256;
 constexpr size_t kTableHeaderSize = 17; // class and slot, then 16 code counts
+// Far above any accepted size or sample range, far below an int overflow.
+constexpr uint32_t kMaxPnmNumber = 1u << 24;
 
 struct ByteSource {
     const uint8_t* data;
@@ -51,8 +54,6 @@ size_t SkipStartOfImage(const ByteSource& bytes)
     return at + 1;
 }
 
-} // namespace
-
 bool JpegHuffmanTablesFit(const uint8_t* data, size_t size)
 {
     const ByteSource bytes{data, size};
@@ -75,6 +76,44 @@ bool JpegHuffmanTablesFit(const uint8_t* data, size_t size)
         at += length;
     }
     return true;
+}
+
+bool IsPnmSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+size_t SkipPnmBlanks(const uint8_t* data, size_t size, size_t at)
+{
+    for (;;) {
+        while (at < size && IsPnmSpace(data[at]))
+            ++at;
+        if (at >= size || data[at] != '#') return at;
+        while (at < size && data[at] != '\n' && data[at] != '\r')
+            ++at;
+    }
+}
+
+bool PnmNumbersFit(const uint8_t* data, size_t size)
+{
+    if (size < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return true;
+    size_t at = 2;
+    for (int number = 0; number < 3; ++number) {
+        at = SkipPnmBlanks(data, size, at);
+        uint32_t value = 0;
+        for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at) {
+            value = value * 10 + uint32_t(data[at] - '0');
+            if (value > kMaxPnmNumber) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool StbCanReadSafely(const uint8_t* data, size_t size)
+{
+    return JpegHuffmanTablesFit(data, size) && PnmNumbersFit(data, size);
 }
 
 } // namespace zelplat
