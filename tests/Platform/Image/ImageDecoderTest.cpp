@@ -32,7 +32,8 @@ TEST(ImageDecoder, LevelSizes)
         {kImageFormatDXT1, 0xFFFFFFFF, 1, 0},
     };
     for (const LevelSizeCase& c : cases)
-        EXPECT_EQ(ImageLevelSize(c.format, c.width, c.height), c.bytes) << c.format << " " << c.width << "x" << c.height;
+        EXPECT_EQ(ImageLevelSize(c.format, c.width, c.height), c.bytes)
+            << c.format << " " << c.width << "x" << c.height;
 }
 
 TEST(ImageDecoder, MipLevelCounts)

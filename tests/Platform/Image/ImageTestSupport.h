@@ -17,7 +17,7 @@ inline uint32_t Texel(const std::vector<uint8_t>& level, uint32_t width, uint32_
 }
 
 class ByteWriter {
-public:
+  public:
     ByteWriter& U8(uint32_t v)
     {
         bytes.push_back(uint8_t(v));

@@ -277,7 +277,8 @@ TEST(StbImageReader, RefusesDimensionsOverLimitsBeforeDecoding)
 
 TEST(StbImageReader, RefusesPnmNumbersBeyondAnyImage)
 {
-    for (const char* header : {"P6\n99999999999 1\n255\n", "P5 1 1 2555555555555\n", "P6\n#c\n1\n#c\n77777777777 255\n"}) {
+    for (const char* header :
+         {"P6\n99999999999 1\n255\n", "P5 1 1 2555555555555\n", "P6\n#c\n1\n#c\n77777777777 255\n"}) {
         ByteWriter w;
         w.Text(header).U8(1).U8(2).U8(3);
         EXPECT_TRUE(Refuses(w.bytes)) << header;
