@@ -12,6 +12,7 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Debug/ProcessMemory.h"
+#include "Platform/Image/ImageDecoder.h"
 
 // Shared types and math.
 #include "Core/CoreTypes.h"
