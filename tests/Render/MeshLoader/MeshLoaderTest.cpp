@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFileBuilder.h"
+#include "Support/ReportCapture.h"
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
 
@@ -71,9 +72,7 @@ class MeshLoaderTest : public ::testing::Test {
     // Runs f and returns what it reported.
     template <typename F> static std::string Reports(F f)
     {
-        ::testing::internal::CaptureStderr();
-        f();
-        return ::testing::internal::GetCapturedStderr();
+        return zeltest::ReportsOf(f);
     }
 
     std::filesystem::path m_Dir;
