@@ -124,9 +124,9 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
         return;
     }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // Direct3D's front faces are clockwise on screen; with the upper-left
-    // origin GL sees the same triangles with the opposite winding.
-    glFrontFace(GL_CCW);
+    // Direct3D's front faces are clockwise on screen, and with the upper-left
+    // origin GL measures winding in the same screen orientation.
+    glFrontFace(GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

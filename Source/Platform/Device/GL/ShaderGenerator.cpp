@@ -80,8 +80,8 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
     if (key.pretransformed) {
         // Screen-space input: pixel centres at integer coordinates, w from rhw.
         out += "    float w = aPosition.w == 0.0 ? 1.0 : 1.0 / aPosition.w;\n"
-               "    vec2 ndc = vec2((aPosition.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
-               "                    1.0 - (aPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);\n"
+               "    vec2 ndc = vec2((aPosition.x + kPixelShift - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
+               "                    1.0 - (aPosition.y + kPixelShift - uViewport.y) / uViewport.w * 2.0);\n"
                "    float z = (aPosition.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6);\n"
                "    gl_Position = vec4(ndc * w, z * w, w);\n"
                "    vec3 viewPos = vec3(0.0);\n"
@@ -108,9 +108,8 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
     }
     if (key.normalizeNormals && key.hasNormal)
         out += "    N = normalize(N);\n";
-    // Shift by half a pixel so that Direct3D's integer pixel centres land on GL's.
     out += "    gl_Position = uProjection * vec4(viewPos, 1.0);\n"
-           "    gl_Position.xy += vec2(1.0 / uViewport.z, -1.0 / uViewport.w) * gl_Position.w;\n";
+           "    gl_Position.xy += vec2(2.0 * kPixelShift / uViewport.z, -2.0 * kPixelShift / uViewport.w) * gl_Position.w;\n";
 }
 
 void WriteLight(const SFixedFunctionKey& key, int i, std::string& out)
@@ -371,6 +370,11 @@ std::string GenerateVertexShader(const SFixedFunctionKey& key)
     for (int i = 0; i < 8; ++i)
         out += "layout(location = " + Num(kAttrTexCoord0 + i) + ") in vec4 aTex" + Num(i) + ";\n";
     out += kBlocks;
+    // Direct3D's pixel centres are at integer coordinates, GL's half a pixel
+    // further. The shift is a little short of half a pixel so that edges on
+    // integer coordinates fall just inside the top and left pixels, which is
+    // Direct3D's fill rule, whatever GL's tie-break on the flipped y axis.
+    out += "const float kPixelShift = 0.5 - 1.0 / 128.0;\n";
     WriteVaryings(key, "out", out);
     out += "void main() {\n";
     WritePosition(key, out);
