@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the library and runs the demo game. Without a display it runs
+# headless on SDL's offscreen driver and saves what it drew.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/deps.sh demo
+
+cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELCORE_BUILD_TESTS=OFF -DZELCORE_BUILD_BENCH=OFF
+cmake --build build/demo -j "$(nproc)"
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  export SDL_VIDEODRIVER=offscreen
+fi
+run=build/demo/run
+mkdir -p "$run"
+cp -r data/. "$run/"
+cd "$run"
+"$root/build/demo/examples/zeldemo" "$@"
+echo "demo finished; its log is $(pwd)/demo_log.html"
