@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Platform/Device/D3D9Interfaces.h"
-#include "Platform/Device/GL/DeviceWindow.h"
+#include "Platform/Window/WindowObject.h"
 #include "Platform/Device/GL/GLDevice.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,16 @@ protected:
 
     void SetUp() override
     {
-        m_Window = SDL_CreateWindow("device test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        static const bool registered = [] {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = ZW("DeviceTest");
+            return RegisterClassExW(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        m_Window = CreateWindowExW(0, ZW("DeviceTest"), ZW("device test"), WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                                   nullptr, nullptr, nullptr);
         ASSERT_NE(m_Window, nullptr);
         m_D3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(m_D3D, nullptr);
@@ -38,7 +47,7 @@ protected:
         m_Params.EnableAutoDepthStencil = TRUE;
         m_Params.AutoDepthStencilFormat = D3DFMT_D24S8;
         m_Params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, zelplat::DeviceTestWindow(m_Window),
+        ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_Params, &m_Device),
                   D3D_OK);
     }
@@ -52,7 +61,7 @@ protected:
             EXPECT_EQ(m_D3D->Release(), 0u);
         }
         if (m_Window)
-            SDL_DestroyWindow(m_Window);
+            DestroyWindow(m_Window);
     }
 
     std::vector<uint32_t> Pixels()
@@ -80,7 +89,7 @@ protected:
                   D3D_OK);
     }
 
-    SDL_Window* m_Window = nullptr;
+    HWND m_Window = nullptr;
     IDirect3D9* m_D3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;
     D3DPRESENT_PARAMETERS m_Params = {};

@@ -1,9 +1,9 @@
 // Adapter queries from SDL's display modes, and device creation.
 #include "Platform/Device/GL/GLDirect3D.h"
 
-#include "Platform/Device/GL/DeviceWindow.h"
 #include "Platform/Device/GL/GLDevice.h"
 #include "Platform/Device/GL/TextureFormat.h"
+#include "Platform/Window/WindowObject.h"
 
 #include <SDL2/SDL.h>
 
@@ -259,7 +259,7 @@ HRESULT CGLDirect3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFoc
         return D3DERR_INVALIDCALL;
     const D3DPRESENT_PARAMETERS& params = *pPresentationParameters;
     HWND target = params.hDeviceWindow ? params.hDeviceWindow : hFocusWindow;
-    SDL_Window* window = DeviceWindowOf(target);
+    SDL_Window* window = SdlWindowOf(target);
     if (!window || (params.EnableAutoDepthStencil && !IsDepthFormat(params.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
     if (!params.Windowed && (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 ||
