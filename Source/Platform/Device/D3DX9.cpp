@@ -1,7 +1,36 @@
-// Texture creation from image file bytes.
+// Texture creation from image file bytes: the image reader decodes, the device
+// stores the levels as they come.
 #include "Platform/Device/D3DX9.h"
 
-HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9, LPCVOID, UINT, LPDIRECT3DTEXTURE9*)
+#include "Platform/Image/ImageDecoder.h"
+
+#include <cstring>
+
+HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                          LPDIRECT3DTEXTURE9* ppTexture)
 {
-    return E_NOTIMPL;
+    if (!pDevice || !pSrcData || !ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = nullptr;
+    zelplat::DecodedImage image;
+    if (!zelplat::DecodeImage(pSrcData, SrcDataSize, image) || image.levels.empty())
+        return D3DXERR_INVALIDDATA;
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT created =
+        pDevice->CreateTexture(image.width, image.height, static_cast<UINT>(image.levels.size()), 0,
+                               static_cast<D3DFORMAT>(image.format), D3DPOOL_MANAGED, &texture, nullptr);
+    if (FAILED(created))
+        return created;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DLOCKED_RECT locked;
+        if (FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
+            texture->Release();
+            return D3DERR_INVALIDCALL;
+        }
+        const std::vector<uint8_t>& bytes = image.levels[level];
+        std::memcpy(locked.pBits, bytes.data(), bytes.size());
+        texture->UnlockRect(level);
+    }
+    *ppTexture = texture;
+    return D3D_OK;
 }

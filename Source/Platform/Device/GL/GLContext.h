@@ -1,0 +1,100 @@
+// The OpenGL context of one device window and the shadow of the GL state it
+// holds. Every GL state change of the device goes through here, so a value that
+// is already current costs no GL call. Invalidate() forgets the shadow, which
+// makes the next setters re-issue everything (the device's debug re-apply).
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+
+namespace zelplat {
+
+class CGLContext {
+public:
+    static constexpr int kTextureUnits = 16;
+
+    // Creates an OpenGL 4.5 core context on the window; IsValid() says whether it worked.
+    explicit CGLContext(SDL_Window* window);
+    ~CGLContext();
+    CGLContext(const CGLContext&) = delete;
+    CGLContext& operator=(const CGLContext&) = delete;
+
+    bool IsValid() const { return m_Context != nullptr; }
+    SDL_Window* Window() const { return m_Window; }
+    // Makes this context current on the calling thread if another one was.
+    void MakeCurrent();
+    void Invalidate();
+
+    void Enable(GLenum cap, bool on);
+    void BlendFunc(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha);
+    void BlendEquation(GLenum rgb, GLenum alpha);
+    void BlendColor(uint32_t argb);
+    void DepthFunc(GLenum func);
+    void DepthMask(bool on);
+    void DepthRange(float nearZ, float farZ);
+    void StencilFunc(GLenum face, GLenum func, GLint ref, GLuint mask);
+    void StencilOp(GLenum face, GLenum sfail, GLenum zfail, GLenum zpass);
+    void StencilMask(GLuint mask);
+    void CullFace(GLenum face);
+    void PolygonMode(GLenum mode);
+    void PolygonOffset(float slope, float bias);
+    void ColorMask(uint32_t rgbaBits);
+    void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
+    void Scissor(GLint x, GLint y, GLsizei w, GLsizei h);
+    void UseProgram(GLuint program);
+    void BindVertexArray(GLuint vao);
+    void BindTexture(int unit, GLuint texture);
+    void BindSampler(int unit, GLuint sampler);
+    void BindDrawFramebuffer(GLuint fbo);
+    void BindVertexBuffer(int binding, GLuint buffer, GLintptr offset, GLsizei stride);
+
+private:
+    struct SStencilFace {
+        GLenum func = GL_ALWAYS, sfail = GL_KEEP, zfail = GL_KEEP, zpass = GL_KEEP;
+        GLint ref = 0;
+        GLuint mask = ~0u;
+        bool funcKnown = false;
+        bool opKnown = false;
+    };
+    struct SVertexBinding {
+        GLuint buffer = 0;
+        GLintptr offset = 0;
+        GLsizei stride = 0;
+    };
+    struct SShadow {
+        uint32_t enabled = 0;
+        uint32_t known = 0;
+        GLenum blend[4] = {0, 0, 0, 0};
+        GLenum blendEq[2] = {0, 0};
+        uint32_t blendColor = 0;
+        GLenum depthFunc = 0;
+        int depthMask = -1;
+        float depthRange[2] = {-1.f, -1.f};
+        SStencilFace stencil[2];
+        int64_t stencilMask = -1;
+        GLenum cullFace = 0;
+        GLenum polygonMode = 0;
+        float polygonOffset[2] = {-1e30f, -1e30f};
+        int64_t colorMask = -1;
+        GLint viewport[4] = {-1, -1, -1, -1};
+        GLint scissor[4] = {-1, -1, -1, -1};
+        int64_t program = -1;
+        int64_t vao = -1;
+        int64_t drawFbo = -1;
+        std::array<int64_t, kTextureUnits> textures;
+        std::array<int64_t, kTextureUnits> samplers;
+        std::array<SVertexBinding, 16> bindings;
+        std::array<bool, 16> bindingKnown;
+    };
+
+    static int CapIndex(GLenum cap);
+
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    SShadow m_Shadow;
+};
+
+}  // namespace zelplat

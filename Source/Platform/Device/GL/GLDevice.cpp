@@ -1,0 +1,986 @@
+// The device: state recording, draw-time application and presentation.
+#include "Platform/Device/GL/GLDevice.h"
+
+#include "Platform/Device/GL/GLDirect3D.h"
+#include "Platform/Device/GL/GLQuery.h"
+#include "Platform/Device/GL/GLSurface.h"
+#include "Platform/Device/GL/GLTexture.h"
+#include "Platform/Device/GL/GLVertexBuffer.h"
+#include "Platform/Device/GL/GLVertexDeclaration.h"
+#include "Platform/Device/GL/MatrixMath.h"
+#include "Platform/Device/GL/PngWriter.h"
+#include "Platform/Device/GL/ShaderGenerator.h"
+#include "Platform/Text/WideConvert.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zelplat {
+
+namespace {
+
+bool g_ReapplyEverything = std::getenv("ZELCORE_DEVICE_REAPPLY") != nullptr;
+
+constexpr UINT kStreamingBufferSize = 4u << 20;
+constexpr DWORD kFloatOne = 0x3f800000u;
+
+GLenum DepthInternalFormat(D3DFORMAT f)
+{
+    switch (f) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D24X8: return GL_DEPTH_COMPONENT24;
+    case D3DFMT_D32: return GL_DEPTH_COMPONENT32F;
+    default: return GL_DEPTH24_STENCIL8;
+    }
+}
+
+// Direct3D's default state values, by state number.
+struct SDefault {
+    DWORD state;
+    DWORD value;
+};
+
+const SDefault kRenderStateDefaults[] = {
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZWRITEENABLE, TRUE},
+    {D3DRS_LASTPIXEL, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},
+    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+    {D3DRS_CULLMODE, D3DCULL_CCW},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+    {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+    {D3DRS_FOGEND, kFloatOne},
+    {D3DRS_FOGDENSITY, kFloatOne},
+    {D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_STENCILPASS, D3DSTENCILOP_KEEP},
+    {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+    {D3DRS_STENCILMASK, 0xffffffffu},
+    {D3DRS_STENCILWRITEMASK, 0xffffffffu},
+    {D3DRS_TEXTUREFACTOR, 0xffffffffu},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_LIGHTING, TRUE},
+    {D3DRS_COLORVERTEX, TRUE},
+    {D3DRS_LOCALVIEWER, TRUE},
+    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+    {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+    {D3DRS_POINTSIZE, kFloatOne},
+    {D3DRS_POINTSIZE_MIN, kFloatOne},
+    {D3DRS_POINTSCALE_A, kFloatOne},
+    {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
+    {D3DRS_MULTISAMPLEMASK, 0xffffffffu},
+    {D3DRS_DEBUGMONITORTOKEN, 0xbaadcafeu},
+    {D3DRS_POINTSIZE_MAX, 0x42800000u},  // 64.0f
+    {D3DRS_COLORWRITEENABLE, 0xf},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_POSITIONDEGREE, 3},
+    {D3DRS_NORMALDEGREE, 1},
+    {D3DRS_MINTESSELLATIONLEVEL, kFloatOne},
+    {D3DRS_MAXTESSELLATIONLEVEL, kFloatOne},
+    {D3DRS_ADAPTIVETESS_Z, kFloatOne},
+    {D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP},
+    {D3DRS_CCW_STENCILPASS, D3DSTENCILOP_KEEP},
+    {D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
+    {D3DRS_COLORWRITEENABLE1, 0xf},
+    {D3DRS_COLORWRITEENABLE2, 0xf},
+    {D3DRS_COLORWRITEENABLE3, 0xf},
+    {D3DRS_BLENDFACTOR, 0xffffffffu},
+    {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+    {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
+    {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+};
+
+const SDefault kSamplerDefaults[] = {
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},  {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
+    {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},  {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+    {D3DSAMP_MINFILTER, D3DTEXF_POINT},    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_MAXANISOTROPY, 1},
+};
+
+}  // namespace
+
+void CGLDevice::SetReapplyEverything(bool on)
+{
+    g_ReapplyEverything = on;
+}
+
+bool CGLDevice::ReapplyEverything()
+{
+    return g_ReapplyEverything;
+}
+
+CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
+                     const D3DPRESENT_PARAMETERS& params)
+    : m_D3D(d3d), m_Window(window), m_Type(type), m_Behavior(behavior), m_Params(params)
+{
+    m_D3D->AddRef();
+    m_Context = std::make_unique<CGLContext>(window);
+    if (!m_Context->IsValid()) {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreateDevice. OpenGL 4.5 context: %s", SDL_GetError());
+        return;
+    }
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Direct3D's front faces are clockwise on screen, and with the upper-left
+    // origin GL measures winding in the same screen orientation.
+    glFrontFace(GL_CW);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glCreateVertexArrays(1, &m_Vao);
+    glCreateBuffers(1, &m_TransformUbo);
+    glNamedBufferData(m_TransformUbo, sizeof(STransformBlock), nullptr, GL_DYNAMIC_DRAW);
+    glCreateBuffers(1, &m_ConstantUbo);
+    glNamedBufferData(m_ConstantUbo, sizeof(SFixedFunctionBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTransformBlockBinding, m_TransformUbo);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFixedFunctionBlockBinding, m_ConstantUbo);
+    glCreateBuffers(1, &m_StreamingBuffer);
+    glNamedBufferData(m_StreamingBuffer, kStreamingBufferSize, nullptr, GL_STREAM_DRAW);
+    glCreateSamplers(kSamplers, m_Samplers);
+    for (int i = 0; i < kSamplers; ++i)
+        m_Context->BindSampler(i, m_Samplers[i]);
+    const uint32_t white = 0xffffffffu;
+    glCreateTextures(GL_TEXTURE_2D, 1, &m_WhiteTexture);
+    glTextureStorage2D(m_WhiteTexture, 1, GL_RGBA8, 1, 1);
+    glTextureSubImage2D(m_WhiteTexture, 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    if (!CreateFramebuffers())
+        return;
+    SetStatesToDefaults();
+    SDL_AddEventWatch(&CGLDevice::OnWindowEvent, this);
+    m_Valid = true;
+}
+
+CGLDevice::~CGLDevice()
+{
+    SDL_DelEventWatch(&CGLDevice::OnWindowEvent, this);
+    if (m_Context->IsValid()) {
+        m_Context->MakeCurrent();
+        ResetStates();
+        for (auto& entry : m_FVFDeclarations)
+            entry.second->ReleaseInternal();
+        for (auto& entry : m_Programs)
+            glDeleteProgram(entry.second);
+        DestroyFramebuffers();
+        glDeleteVertexArrays(1, &m_Vao);
+        GLuint buffers[3] = {m_TransformUbo, m_ConstantUbo, m_StreamingBuffer};
+        glDeleteBuffers(3, buffers);
+        glDeleteSamplers(kSamplers, m_Samplers);
+        glDeleteTextures(1, &m_WhiteTexture);
+    }
+    m_Context.reset();
+    m_D3D->Release();
+}
+
+int CGLDevice::OnWindowEvent(void* self, SDL_Event* event)
+{
+    auto* device = static_cast<CGLDevice*>(self);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(device->m_Window))
+        return 0;
+    if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST && !device->m_Params.Windowed)
+        device->m_Loss = ELoss::Lost;
+    else if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && device->m_Loss == ELoss::Lost)
+        device->m_Loss = ELoss::NotReset;
+    return 0;
+}
+
+bool CGLDevice::CreateFramebuffers()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    if (m_Params.BackBufferWidth == 0)
+        m_Params.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
+    if (m_Params.BackBufferHeight == 0)
+        m_Params.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
+    if (m_Params.BackBufferFormat == D3DFMT_UNKNOWN)
+        m_Params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    const GLsizei width = static_cast<GLsizei>(m_Params.BackBufferWidth);
+    const GLsizei height = static_cast<GLsizei>(m_Params.BackBufferHeight);
+
+    glCreateFramebuffers(1, &m_Fbo);
+    glCreateRenderbuffers(1, &m_ColorBuffer);
+    glNamedRenderbufferStorage(m_ColorBuffer, GL_RGBA8, width, height);
+    glNamedFramebufferRenderbuffer(m_Fbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
+    if (m_Params.EnableAutoDepthStencil) {
+        const D3DFORMAT format = m_Params.AutoDepthStencilFormat;
+        glCreateRenderbuffers(1, &m_DepthBuffer);
+        glNamedRenderbufferStorage(m_DepthBuffer, DepthInternalFormat(format), width, height);
+        const GLenum attachment = DepthInternalFormat(format) == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                        : GL_DEPTH_ATTACHMENT;
+        glNamedFramebufferRenderbuffer(m_Fbo, attachment, GL_RENDERBUFFER, m_DepthBuffer);
+        D3DSURFACE_DESC desc = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                                D3DMULTISAMPLE_NONE, 0, m_Params.BackBufferWidth, m_Params.BackBufferHeight};
+        m_DepthSurface = new CGLSurface(this, desc);
+    }
+    D3DSURFACE_DESC backDesc = {m_Params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                D3DMULTISAMPLE_NONE, 0, m_Params.BackBufferWidth, m_Params.BackBufferHeight};
+    m_BackBufferSurface = new CGLSurface(this, backDesc);
+
+    glCreateFramebuffers(1, &m_PresentedFbo);
+    glCreateRenderbuffers(1, &m_PresentedBuffer);
+    glNamedRenderbufferStorage(m_PresentedBuffer, GL_RGBA8, width, height);
+    glNamedFramebufferRenderbuffer(m_PresentedFbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_PresentedBuffer);
+    m_HasPresented = false;
+    m_Context->BindDrawFramebuffer(m_Fbo);
+    if (glCheckNamedFramebufferStatus(m_Fbo, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreateDevice. Back buffer %ix%i is incomplete.", width, height);
+        return false;
+    }
+    return true;
+}
+
+void CGLDevice::DestroyFramebuffers()
+{
+    if (m_DepthSurface)
+        m_DepthSurface->ReleaseInternal();
+    if (m_BackBufferSurface)
+        m_BackBufferSurface->ReleaseInternal();
+    m_DepthSurface = m_BackBufferSurface = nullptr;
+    const GLuint fbos[2] = {m_Fbo, m_PresentedFbo};
+    const GLuint rbs[3] = {m_ColorBuffer, m_DepthBuffer, m_PresentedBuffer};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(3, rbs);
+    m_Fbo = m_PresentedFbo = m_ColorBuffer = m_DepthBuffer = m_PresentedBuffer = 0;
+    m_Context->Invalidate();
+    m_Dirty = kGroupAll;
+}
+
+void CGLDevice::ResetStates()
+{
+    for (CGLTexture*& texture : m_Textures) {
+        if (texture)
+            texture->ReleaseInternal();
+        texture = nullptr;
+    }
+    for (SStream& stream : m_Streams) {
+        if (stream.buffer)
+            stream.buffer->ReleaseInternal();
+        stream = SStream();
+    }
+    if (m_Declaration)
+        m_Declaration->ReleaseInternal();
+    m_Declaration = nullptr;
+    m_FVF = 0;
+    m_AppliedLayout = nullptr;
+}
+
+void CGLDevice::SetStatesToDefaults()
+{
+    std::fill(std::begin(m_RenderStates), std::end(m_RenderStates), 0u);
+    for (const SDefault& d : kRenderStateDefaults)
+        m_RenderStates[d.state] = d.value;
+    m_RenderStates[D3DRS_ZENABLE] = m_Params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    for (int s = 0; s < kStages; ++s) {
+        DWORD* st = m_StageStates[s];
+        std::fill(st, st + kStageStateCount, 0u);
+        st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        st[D3DTSS_COLORARG1] = st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        st[D3DTSS_COLORARG2] = st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        st[D3DTSS_COLORARG0] = st[D3DTSS_ALPHAARG0] = st[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        st[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(s);
+        m_TextureTransforms[s] = IdentityMatrix();
+    }
+    for (auto& sampler : m_SamplerStates) {
+        std::fill(sampler, sampler + kSamplerStateCount, 0u);
+        for (const SDefault& d : kSamplerDefaults)
+            sampler[d.state] = d.value;
+    }
+    m_View = m_Projection = IdentityMatrix();
+    std::fill(std::begin(m_World), std::end(m_World), IdentityMatrix());
+    m_Viewport = {0, 0, m_Params.BackBufferWidth, m_Params.BackBufferHeight, 0.f, 1.f};
+    m_Material = {};
+    m_Lights.clear();
+    m_ActiveLights.clear();
+    m_Dirty = kGroupAll;
+    m_DirtySamplers = 0xffff;
+}
+
+void CGLDevice::Count(DWORD SDeviceStatistics::*field, DWORD amount)
+{
+    m_FrameStats.*field += amount;
+    m_TotalStats.*field += amount;
+}
+
+HRESULT CGLDevice::QueryInterface(REFIID, void** ppvObj)
+{
+    if (ppvObj)
+        *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CGLDevice::AddRef()
+{
+    return ++m_Refs;
+}
+
+ULONG CGLDevice::Release()
+{
+    const ULONG left = --m_Refs;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CGLDevice::TestCooperativeLevel()
+{
+    switch (m_Loss) {
+    case ELoss::Lost: return D3DERR_DEVICELOST;
+    case ELoss::NotReset: return D3DERR_DEVICENOTRESET;
+    default: return D3D_OK;
+    }
+}
+
+UINT CGLDevice::GetAvailableTextureMem()
+{
+    return 512u << 20;
+}
+
+HRESULT CGLDevice::GetDirect3D(IDirect3D9** ppD3D9)
+{
+    if (!ppD3D9)
+        return D3DERR_INVALIDCALL;
+    m_D3D->AddRef();
+    *ppD3D9 = m_D3D;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetDeviceCaps(D3DCAPS9* pCaps)
+{
+    return m_D3D->GetDeviceCaps(D3DADAPTER_DEFAULT, m_Type, pCaps);
+}
+
+HRESULT CGLDevice::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
+{
+    if (iSwapChain != 0)
+        return D3DERR_INVALIDCALL;
+    return m_D3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, pMode);
+}
+
+HRESULT CGLDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
+{
+    if (!pPresentationParameters)
+        return D3DERR_INVALIDCALL;
+    if (m_Loss == ELoss::Lost)
+        return D3DERR_DEVICELOST;
+    if (m_DefaultPoolObjects > 0) {
+        m_Loss = ELoss::NotReset;
+        return D3DERR_INVALIDCALL;
+    }
+    m_Context->MakeCurrent();
+    DestroyFramebuffers();
+    ResetStates();
+    m_Params = *pPresentationParameters;
+    if (!CreateFramebuffers()) {
+        m_Loss = ELoss::NotReset;
+        return D3DERR_DRIVERINTERNALERROR;
+    }
+    *pPresentationParameters = m_Params;
+    SetStatesToDefaults();
+    m_Loss = ELoss::None;
+    m_InScene = false;
+    return D3D_OK;
+}
+
+void CGLDevice::CopyToWindow()
+{
+    const GLint w = static_cast<GLint>(m_Params.BackBufferWidth), h = static_cast<GLint>(m_Params.BackBufferHeight);
+    m_Context->Enable(GL_SCISSOR_TEST, false);
+    glBlitNamedFramebuffer(m_Fbo, m_PresentedFbo, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(m_Window, &ww, &wh);
+    // The back buffer's first row is the top of the image; the window's is the bottom.
+    glBlitNamedFramebuffer(m_Fbo, 0, 0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(m_Window);
+    m_HasPresented = true;
+}
+
+HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const void*)
+{
+    if (m_Loss != ELoss::None)
+        return D3DERR_DEVICELOST;
+    m_Context->MakeCurrent();
+    CopyToWindow();
+    m_LastFrameStats = m_FrameStats;
+    m_FrameStats = {};
+    m_Dirty |= kGroupRaster;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE, IDirect3DSurface9** ppBackBuffer)
+{
+    if (iSwapChain != 0 || iBackBuffer != 0 || !ppBackBuffer)
+        return D3DERR_INVALIDCALL;
+    m_BackBufferSurface->AddRef();
+    *ppBackBuffer = m_BackBufferSurface;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                 IDirect3DTexture9** ppTexture, HANDLE*)
+{
+    if (!ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = nullptr;
+    const STextureFormat* format = FindTextureFormat(Format);
+    if (Width == 0 || Height == 0 || Width > 8192 || Height > 8192 || !format || Pool == D3DPOOL_SCRATCH ||
+        (Pool == D3DPOOL_MANAGED && (Usage & D3DUSAGE_DYNAMIC)))
+        return D3DERR_INVALIDCALL;
+    *ppTexture = new CGLTexture(this, Width, Height, Levels, Usage, *format, Pool);
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                      IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*)
+{
+    if (!ppVertexBuffer)
+        return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = nullptr;
+    if (Length == 0 || Pool == D3DPOOL_SCRATCH || (Pool == D3DPOOL_MANAGED && (Usage & D3DUSAGE_DYNAMIC)))
+        return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = new CGLVertexBuffer(this, Length, Usage, FVF, Pool);
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
+{
+    if (!ppZStencilSurface)
+        return D3DERR_INVALIDCALL;
+    *ppZStencilSurface = nullptr;
+    if (!m_DepthSurface)
+        return D3DERR_NOTFOUND;
+    m_DepthSurface->AddRef();
+    *ppZStencilSurface = m_DepthSurface;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::BeginScene()
+{
+    if (m_InScene)
+        return D3DERR_INVALIDCALL;
+    m_InScene = true;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::EndScene()
+{
+    if (!m_InScene)
+        return D3DERR_INVALIDCALL;
+    m_InScene = false;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil)
+{
+    const bool hasDepth = m_DepthBuffer != 0;
+    const bool hasStencil = hasDepth && DepthInternalFormat(m_Params.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8;
+    if ((Count > 0 && !pRects) || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
+        ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) || ((Flags & D3DCLEAR_STENCIL) && !hasStencil))
+        return D3DERR_INVALIDCALL;
+    if (IsLost())
+        return D3D_OK;
+    m_Context->MakeCurrent();
+    m_Context->BindDrawFramebuffer(m_Fbo);
+    GLbitfield mask = 0;
+    if (Flags & D3DCLEAR_TARGET) {
+        float c[4];
+        ColorToFloats(Color, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        m_Context->ColorMask(0xf);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (Flags & D3DCLEAR_ZBUFFER) {
+        glClearDepthf(std::clamp(Z, 0.f, 1.f));
+        m_Context->DepthMask(true);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (Flags & D3DCLEAR_STENCIL) {
+        glClearStencil(static_cast<GLint>(Stencil));
+        m_Context->StencilMask(0xff);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    m_Dirty |= kGroupRaster | kGroupDepth | kGroupStencil;
+    if (!mask)
+        return D3D_OK;
+    const LONG vx1 = static_cast<LONG>(m_Viewport.X), vy1 = static_cast<LONG>(m_Viewport.Y);
+    const LONG vx2 = vx1 + static_cast<LONG>(m_Viewport.Width), vy2 = vy1 + static_cast<LONG>(m_Viewport.Height);
+    const D3DRECT whole = {vx1, vy1, vx2, vy2};
+    const DWORD rects = Count > 0 ? Count : 1;
+    m_Context->Enable(GL_SCISSOR_TEST, true);
+    for (DWORD i = 0; i < rects; ++i) {
+        const D3DRECT& r = Count > 0 ? pRects[i] : whole;
+        const LONG x1 = std::max(r.x1, vx1), y1 = std::max(r.y1, vy1);
+        const LONG x2 = std::min(r.x2, vx2), y2 = std::min(r.y2, vy2);
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        m_Context->Scissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
+{
+    Count(&SDeviceStatistics::Transforms);
+    if (!pMatrix)
+        return D3DERR_INVALIDCALL;
+    const DWORD state = static_cast<DWORD>(State);
+    if (state == D3DTS_VIEW) {
+        m_View = *pMatrix;
+        m_Dirty |= kGroupTransforms | kGroupLights;
+    } else if (state == D3DTS_PROJECTION) {
+        m_Projection = *pMatrix;
+        m_Dirty |= kGroupTransforms;
+    } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
+        m_TextureTransforms[state - D3DTS_TEXTURE0] = *pMatrix;
+        m_Dirty |= kGroupConstants;
+    } else if (state >= 256 && state < 256 + kWorldMatrices) {
+        m_World[state - 256] = *pMatrix;
+        if (state < 260)
+            m_Dirty |= kGroupTransforms;
+    } else {
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
+{
+    if (!pMatrix)
+        return D3DERR_INVALIDCALL;
+    const DWORD state = static_cast<DWORD>(State);
+    if (state == D3DTS_VIEW)
+        *pMatrix = m_View;
+    else if (state == D3DTS_PROJECTION)
+        *pMatrix = m_Projection;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        *pMatrix = m_TextureTransforms[state - D3DTS_TEXTURE0];
+    else if (state >= 256 && state < 256 + kWorldMatrices)
+        *pMatrix = m_World[state - 256];
+    else
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
+{
+    D3DMATRIX current;
+    if (!pMatrix || FAILED(GetTransform(State, &current)))
+        return D3DERR_INVALIDCALL;
+    const D3DMATRIX product = Multiply(*pMatrix, current);
+    return SetTransform(State, &product);
+}
+
+HRESULT CGLDevice::SetViewport(const D3DVIEWPORT9* pViewport)
+{
+    if (!pViewport || pViewport->Width == 0 || pViewport->Height == 0 ||
+        pViewport->X + pViewport->Width > m_Params.BackBufferWidth ||
+        pViewport->Y + pViewport->Height > m_Params.BackBufferHeight)
+        return D3DERR_INVALIDCALL;
+    m_Viewport = *pViewport;
+    m_Dirty |= kGroupViewport | kGroupTransforms;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetViewport(D3DVIEWPORT9* pViewport)
+{
+    if (!pViewport)
+        return D3DERR_INVALIDCALL;
+    *pViewport = m_Viewport;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetMaterial(const D3DMATERIAL9* pMaterial)
+{
+    Count(&SDeviceStatistics::Materials);
+    if (!pMaterial)
+        return D3DERR_INVALIDCALL;
+    m_Material = *pMaterial;
+    m_Dirty |= kGroupConstants;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetMaterial(D3DMATERIAL9* pMaterial)
+{
+    if (!pMaterial)
+        return D3DERR_INVALIDCALL;
+    *pMaterial = m_Material;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetLight(DWORD Index, const D3DLIGHT9* pLight)
+{
+    Count(&SDeviceStatistics::Lights);
+    if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
+        return D3DERR_INVALIDCALL;
+    SLightSlot& slot = m_Lights[Index];
+    slot.light = *pLight;
+    if (slot.enabled)
+        m_Dirty |= kGroupLights;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetLight(DWORD Index, D3DLIGHT9* pLight)
+{
+    const auto it = m_Lights.find(Index);
+    if (!pLight || it == m_Lights.end())
+        return D3DERR_INVALIDCALL;
+    *pLight = it->second.light;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::LightEnable(DWORD Index, BOOL Enable)
+{
+    Count(&SDeviceStatistics::LightEnables);
+    auto it = m_Lights.find(Index);
+    if (it == m_Lights.end()) {
+        // Enabling a light never set gives Direct3D's default: a white
+        // directional light shining along +z.
+        SLightSlot slot;
+        slot.light = {};
+        slot.light.Type = D3DLIGHT_DIRECTIONAL;
+        slot.light.Diffuse = {1.f, 1.f, 1.f, 0.f};
+        slot.light.Direction = {0.f, 0.f, 1.f};
+        it = m_Lights.emplace(Index, slot).first;
+    }
+    if (it->second.enabled != (Enable != FALSE)) {
+        it->second.enabled = Enable != FALSE;
+        m_Dirty |= kGroupLights;
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetLightEnable(DWORD Index, BOOL* pEnable)
+{
+    const auto it = m_Lights.find(Index);
+    if (!pEnable || it == m_Lights.end())
+        return D3DERR_INVALIDCALL;
+    *pEnable = it->second.enabled ? TRUE : FALSE;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
+{
+    Count(&SDeviceStatistics::RenderStates);
+    const DWORD state = static_cast<DWORD>(State);
+    if (state >= kRenderStateCount)
+        return D3DERR_INVALIDCALL;
+    if (m_RenderStates[state] != Value) {
+        m_RenderStates[state] = Value;
+        m_Dirty |= RenderStateGroup(state);
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
+{
+    const DWORD state = static_cast<DWORD>(State);
+    if (!pValue || state >= kRenderStateCount)
+        return D3DERR_INVALIDCALL;
+    *pValue = m_RenderStates[state];
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
+{
+    if (!ppTexture || Stage >= kSamplers)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = m_Textures[Stage];
+    if (m_Textures[Stage])
+        m_Textures[Stage]->AddRef();
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
+{
+    Count(&SDeviceStatistics::Textures);
+    if (Stage >= kSamplers)
+        return D3DERR_INVALIDCALL;
+    auto* texture = static_cast<CGLTexture*>(static_cast<IDirect3DTexture9*>(pTexture));
+    if (texture == m_Textures[Stage])
+        return D3D_OK;
+    if (texture)
+        texture->AddRefInternal();
+    if (m_Textures[Stage])
+        m_Textures[Stage]->ReleaseInternal();
+    m_Textures[Stage] = texture;
+    m_Dirty |= kGroupTextures;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
+{
+    if (!pValue || Stage >= kStages || static_cast<DWORD>(Type) >= kStageStateCount)
+        return D3DERR_INVALIDCALL;
+    *pValue = m_StageStates[Stage][Type];
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
+{
+    Count(&SDeviceStatistics::TextureStageStates);
+    const DWORD type = static_cast<DWORD>(Type);
+    if (Stage >= kStages || type >= kStageStateCount)
+        return D3DERR_INVALIDCALL;
+    if (m_StageStates[Stage][type] != Value) {
+        m_StageStates[Stage][type] = Value;
+        m_Dirty |= StageStateGroup(type);
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
+{
+    if (!pValue || Sampler >= kSamplers || static_cast<DWORD>(Type) >= kSamplerStateCount)
+        return D3DERR_INVALIDCALL;
+    *pValue = m_SamplerStates[Sampler][Type];
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value)
+{
+    Count(&SDeviceStatistics::SamplerStates);
+    const DWORD type = static_cast<DWORD>(Type);
+    if (Sampler >= kSamplers || type >= kSamplerStateCount)
+        return D3DERR_INVALIDCALL;
+    if (m_SamplerStates[Sampler][type] != Value) {
+        m_SamplerStates[Sampler][type] = Value;
+        m_DirtySamplers |= 1u << Sampler;
+        m_Dirty |= kGroupSamplers;
+    }
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    Count(&SDeviceStatistics::Draws);
+    Count(&SDeviceStatistics::Primitives, PrimitiveCount);
+    const UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
+    if (vertices == 0)
+        return PrimitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (IsLost())
+        return D3D_OK;
+    const HRESULT prepared = PrepareDraw();
+    if (FAILED(prepared))
+        return prepared;
+    ApplyStreams();
+    const uint16_t streams = CurrentLayout()->Traits().streamMask;
+    for (int s = 0; s < kStreams; ++s)
+        if ((streams & (1u << s)) && !m_Streams[s].buffer)
+            return D3DERR_INVALIDCALL;
+    glDrawArrays(PrimitiveMode(PrimitiveType), static_cast<GLint>(StartVertex), static_cast<GLsizei>(vertices));
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                   const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
+{
+    Count(&SDeviceStatistics::Draws);
+    Count(&SDeviceStatistics::Primitives, PrimitiveCount);
+    const UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
+    if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || vertices == 0)
+        return D3DERR_INVALIDCALL;
+    // Direct3D leaves stream 0 unbound after a draw from memory.
+    if (m_Streams[0].buffer) {
+        m_Streams[0].buffer->ReleaseInternal();
+        m_Streams[0] = SStream();
+    }
+    if (IsLost())
+        return D3D_OK;
+    const HRESULT prepared = PrepareDraw();
+    if (FAILED(prepared))
+        return prepared;
+    if (CurrentLayout()->Traits().streamMask & ~1u)
+        return D3DERR_INVALIDCALL;
+    BindStreamingBuffer(pVertexStreamZeroData, vertices * VertexStreamZeroStride, VertexStreamZeroStride);
+    glDrawArrays(PrimitiveMode(PrimitiveType), 0, static_cast<GLsizei>(vertices));
+    m_Dirty |= kGroupStreams;
+    return D3D_OK;
+}
+
+void CGLDevice::BindStreamingBuffer(const void* data, UINT bytes, UINT stride)
+{
+    UINT capacity = kStreamingBufferSize;
+    if (bytes > capacity) {
+        capacity = bytes;
+        glNamedBufferData(m_StreamingBuffer, capacity, nullptr, GL_STREAM_DRAW);
+        m_StreamingOffset = 0;
+    }
+    // Keep each draw's vertices on a stride boundary of their own.
+    UINT offset = (m_StreamingOffset + stride - 1) / stride * stride;
+    if (offset + bytes > capacity) {
+        glNamedBufferData(m_StreamingBuffer, capacity, nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    glNamedBufferSubData(m_StreamingBuffer, offset, bytes, data);
+    m_StreamingOffset = offset + bytes;
+    m_Context->BindVertexBuffer(0, m_StreamingBuffer, offset, static_cast<GLsizei>(stride));
+}
+
+HRESULT CGLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                           IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (!ppDecl)
+        return D3DERR_INVALIDCALL;
+    HRESULT result;
+    *ppDecl = CGLVertexDeclaration::Create(this, pVertexElements, &result);
+    return result;
+}
+
+HRESULT CGLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
+{
+    Count(&SDeviceStatistics::Declarations);
+    auto* declaration = static_cast<CGLVertexDeclaration*>(pDecl);
+    if (declaration)
+        declaration->AddRefInternal();
+    if (m_Declaration)
+        m_Declaration->ReleaseInternal();
+    m_Declaration = declaration;
+    m_FVF = 0;
+    m_Dirty |= kGroupVertexInput | kGroupKey;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
+{
+    if (!ppDecl)
+        return D3DERR_INVALIDCALL;
+    *ppDecl = m_Declaration;
+    if (m_Declaration)
+        m_Declaration->AddRef();
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetFVF(DWORD FVF)
+{
+    Count(&SDeviceStatistics::FVFs);
+    if (m_Declaration)
+        m_Declaration->ReleaseInternal();
+    m_Declaration = nullptr;
+    m_FVF = FVF;
+    if (FVF)
+        DeclarationForFVF(FVF);
+    m_Dirty |= kGroupVertexInput | kGroupKey;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetFVF(DWORD* pFVF)
+{
+    if (!pFVF)
+        return D3DERR_INVALIDCALL;
+    *pFVF = m_FVF;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                                   UINT Stride)
+{
+    Count(&SDeviceStatistics::StreamSources);
+    if (StreamNumber >= kStreams)
+        return D3DERR_INVALIDCALL;
+    auto* buffer = static_cast<CGLVertexBuffer*>(pStreamData);
+    SStream& stream = m_Streams[StreamNumber];
+    if (buffer)
+        buffer->AddRefInternal();
+    if (stream.buffer)
+        stream.buffer->ReleaseInternal();
+    stream = {buffer, OffsetInBytes, Stride};
+    m_Dirty |= kGroupStreams;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
+                                   UINT* pStride)
+{
+    if (StreamNumber >= kStreams || !ppStreamData || !pOffsetInBytes || !pStride)
+        return D3DERR_INVALIDCALL;
+    const SStream& stream = m_Streams[StreamNumber];
+    *ppStreamData = stream.buffer;
+    if (stream.buffer)
+        stream.buffer->AddRef();
+    *pOffsetInBytes = stream.offset;
+    *pStride = stream.stride;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery)
+{
+    if (Type != D3DQUERYTYPE_EVENT)
+        return D3DERR_NOTAVAILABLE;
+    if (ppQuery)
+        *ppQuery = new CGLQuery(this);
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::GetStatistics(SDeviceStatistics* out, BOOL lastFrame)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = lastFrame ? m_LastFrameStats : m_TotalStats;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SimulateDeviceLoss()
+{
+    m_Loss = ELoss::NotReset;
+    return D3D_OK;
+}
+
+HRESULT CGLDevice::SaveScreenshot(const unsigned short* file)
+{
+    if (!file || !m_HasPresented)
+        return E_FAIL;
+    m_Context->MakeCurrent();
+    const int w = static_cast<int>(m_Params.BackBufferWidth), h = static_cast<int>(m_Params.BackBufferHeight);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentedFbo);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // The presented image has no meaningful alpha.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0xff;
+    if (!WritePng(WideToUtf8(file), w, h, rgba.data())) {
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "SaveScreenshot. Can not write %s", WideToUtf8(file).c_str());
+        return E_FAIL;
+    }
+    return D3D_OK;
+}
+
+bool CGLDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, UINT& width, UINT& height)
+{
+    m_Context->MakeCurrent();
+    width = m_Params.BackBufferWidth;
+    height = m_Params.BackBufferHeight;
+    pixels.resize(static_cast<size_t>(width) * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Fbo);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+const CGLVertexDeclaration* CGLDevice::CurrentLayout() const
+{
+    if (m_Declaration)
+        return m_Declaration;
+    const auto it = m_FVFDeclarations.find(m_FVF);
+    return it == m_FVFDeclarations.end() ? nullptr : it->second;
+}
+
+CGLVertexDeclaration* CGLDevice::DeclarationForFVF(DWORD fvf)
+{
+    const auto it = m_FVFDeclarations.find(fvf);
+    if (it != m_FVFDeclarations.end())
+        return it->second;
+    std::vector<D3DVERTEXELEMENT9> elements;
+    CGLVertexDeclaration* declaration = nullptr;
+    HRESULT result = D3DERR_INVALIDCALL;
+    if (CGLVertexDeclaration::ElementsFromFVF(fvf, elements))
+        declaration = CGLVertexDeclaration::Create(this, elements.data(), &result);
+    if (declaration)
+        declaration->BecomeDeviceOwned();
+    m_FVFDeclarations.emplace(fvf, declaration);
+    return declaration;
+}
+
+}  // namespace zelplat

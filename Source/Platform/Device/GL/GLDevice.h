@@ -1,0 +1,208 @@
+// The Direct3D 9 device on OpenGL 4.5. Calls record Direct3D state by its
+// numbers in a shadow copy and mark the state groups they feed; a draw turns
+// the dirty groups into GL state, picks the generated program for the
+// fixed-function key, and draws. The device renders into its own framebuffer
+// with a top-left origin; Present copies it to the window.
+#pragma once
+
+#include "Platform/Device/D3D9Interfaces.h"
+#include "Platform/Device/GL/FixedFunctionKey.h"
+#include "Platform/Device/GL/GLContext.h"
+#include "Platform/Device/GL/StateTables.h"
+#include "Platform/Device/GL/UniformBlocks.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zelplat {
+
+class CGLDirect3D;
+class CGLTexture;
+class CGLSurface;
+class CGLVertexBuffer;
+class CGLVertexDeclaration;
+
+class CGLDevice : public IDirect3DDevice9 {
+public:
+    // Check IsValid() after construction: false when no GL context could be made.
+    CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
+              const D3DPRESENT_PARAMETERS& params);
+    ~CGLDevice() override;
+
+    bool IsValid() const { return m_Valid; }
+    bool IsLost() const { return m_Loss != ELoss::None; }
+    CGLContext& Context() { return *m_Context; }
+    void CountDefaultPoolObject(int delta) { m_DefaultPoolObjects += delta; }
+    // Re-applies every GL state at each draw, to show a fault in the change filter.
+    static void SetReapplyEverything(bool on);
+    static bool ReapplyEverything();
+    // The back buffer as 0xAARRGGBB pixels, top row first, for tests and tools.
+    bool ReadBackBuffer(std::vector<uint32_t>& pixels, UINT& width, UINT& height);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D9** ppD3D9) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
+    HRESULT GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const void* pDirtyRegion) override;
+    HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                          IDirect3DSurface9** ppBackBuffer) override;
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+    HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                               IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) override;
+    HRESULT GetMaterial(D3DMATERIAL9* pMaterial) override;
+    HRESULT SetLight(DWORD Index, const D3DLIGHT9* pLight) override;
+    HRESULT GetLight(DWORD Index, D3DLIGHT9* pLight) override;
+    HRESULT LightEnable(DWORD Index, BOOL Enable) override;
+    HRESULT GetLightEnable(DWORD Index, BOOL* pEnable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) override;
+    HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                            UINT VertexStreamZeroStride) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                    IDirect3DVertexDeclaration9** ppDecl) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override;
+    HRESULT SetFVF(DWORD FVF) override;
+    HRESULT GetFVF(DWORD* pFVF) override;
+    HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                            UINT Stride) override;
+    HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
+                            UINT* pStride) override;
+    HRESULT CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override;
+    HRESULT GetStatistics(SDeviceStatistics* out, BOOL lastFrame) override;
+    HRESULT SimulateDeviceLoss() override;
+    HRESULT SaveScreenshot(const unsigned short* file) override;
+
+private:
+    static constexpr int kStages = 8;
+    static constexpr int kSamplers = 16;
+    static constexpr int kStreams = 16;
+    static constexpr int kWorldMatrices = 256;
+
+    enum class ELoss { None, Lost, NotReset };
+
+    struct SStream {
+        CGLVertexBuffer* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+    };
+    struct SLightSlot {
+        D3DLIGHT9 light;
+        bool enabled = false;
+    };
+
+    static int OnWindowEvent(void* self, SDL_Event* event);
+
+    bool CreateFramebuffers();
+    void DestroyFramebuffers();
+    void ResetStates();
+    void SetStatesToDefaults();
+    void Count(DWORD SDeviceStatistics::*field, DWORD amount = 1);
+
+    HRESULT PrepareDraw();
+    void ApplyBlend();
+    void ApplyDepth();
+    void ApplyStencil();
+    void ApplyRaster();
+    void ApplyViewport();
+    void ApplyVertexInput();
+    void ApplyStreams();
+    void ApplyTextures();
+    void ApplySamplers();
+    void ApplyTransforms();
+    void ApplyConstants();
+    void ApplyLights();
+    void BuildKey();
+    GLuint ProgramFor(const SFixedFunctionKey& key);
+    GLuint CompileProgram(const SFixedFunctionKey& key);
+    void CollectActiveLights();
+    const CGLVertexDeclaration* CurrentLayout() const;
+    CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
+    void BindStreamingBuffer(const void* data, UINT bytes, UINT stride);
+    void CopyToWindow();
+
+    ULONG m_Refs = 1;
+    bool m_Valid = false;
+    CGLDirect3D* m_D3D;
+    SDL_Window* m_Window;
+    D3DDEVTYPE m_Type;
+    DWORD m_Behavior;
+    D3DPRESENT_PARAMETERS m_Params;
+    std::unique_ptr<CGLContext> m_Context;
+    ELoss m_Loss = ELoss::None;
+    bool m_InScene = false;
+    int m_DefaultPoolObjects = 0;
+
+    GLuint m_Fbo = 0, m_ColorBuffer = 0, m_DepthBuffer = 0;
+    GLuint m_PresentedFbo = 0, m_PresentedBuffer = 0;
+    bool m_HasPresented = false;
+    CGLSurface* m_DepthSurface = nullptr;
+    CGLSurface* m_BackBufferSurface = nullptr;
+
+    DWORD m_RenderStates[kRenderStateCount];
+    DWORD m_StageStates[kStages][kStageStateCount];
+    DWORD m_SamplerStates[kSamplers][kSamplerStateCount];
+    D3DMATRIX m_View, m_Projection;
+    D3DMATRIX m_World[kWorldMatrices];
+    D3DMATRIX m_TextureTransforms[kStages];
+    D3DVIEWPORT9 m_Viewport;
+    D3DMATERIAL9 m_Material;
+    std::map<DWORD, SLightSlot> m_Lights;
+    std::vector<const D3DLIGHT9*> m_ActiveLights;
+    CGLTexture* m_Textures[kSamplers] = {};
+    SStream m_Streams[kStreams];
+    CGLVertexDeclaration* m_Declaration = nullptr;
+    DWORD m_FVF = 0;
+    std::unordered_map<DWORD, CGLVertexDeclaration*> m_FVFDeclarations;
+
+    uint32_t m_Dirty = kGroupAll;
+    uint32_t m_DirtySamplers = 0xffff;
+    const CGLVertexDeclaration* m_AppliedLayout = nullptr;
+    SFixedFunctionKey m_Key = {};
+    GLuint m_Program = 0;
+    std::unordered_map<SFixedFunctionKey, GLuint, SFixedFunctionKeyHash> m_Programs;
+
+    STransformBlock m_TransformBlock = {};
+    SFixedFunctionBlock m_ConstantBlock = {};
+    GLuint m_TransformUbo = 0, m_ConstantUbo = 0;
+    GLuint m_Vao = 0;
+    GLuint m_Samplers[kSamplers] = {};
+    struct SAppliedSampler {
+        DWORD values[kSamplerStateCount];
+        bool known = false;
+    } m_AppliedSamplers[kSamplers];
+    GLuint m_WhiteTexture = 0;
+    GLuint m_StreamingBuffer = 0;
+    UINT m_StreamingOffset = 0;
+
+    SDeviceStatistics m_FrameStats = {}, m_LastFrameStats = {}, m_TotalStats = {};
+};
+
+}  // namespace zelplat

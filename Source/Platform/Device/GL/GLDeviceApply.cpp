@@ -1,0 +1,443 @@
+// The draw-time half of the device: dirty state groups become GL state, the
+// fixed-function key picks a cached program, and the uniform blocks are
+// refreshed when their inputs changed.
+#include "Platform/Device/GL/GLDevice.h"
+
+#include "Platform/Device/GL/GLTexture.h"
+#include "Platform/Device/GL/GLVertexBuffer.h"
+#include "Platform/Device/GL/GLVertexDeclaration.h"
+#include "Platform/Device/GL/MatrixMath.h"
+#include "Platform/Device/GL/ShaderGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zelplat {
+
+namespace {
+
+void CopyColor(const D3DCOLORVALUE& c, float out[4])
+{
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+uint8_t MatricesForBlend(DWORD vertexBlend)
+{
+    switch (vertexBlend) {
+    case D3DVBF_1WEIGHTS: return 2;
+    case D3DVBF_2WEIGHTS: return 3;
+    case D3DVBF_3WEIGHTS: return 4;
+    default: return 1;
+    }
+}
+
+uint8_t ColorSource(DWORD source, bool colorVertex)
+{
+    if (!colorVertex)
+        return kFromMaterial;
+    return source == D3DMCS_COLOR1 ? kFromDiffuse : source == D3DMCS_COLOR2 ? kFromSpecular : kFromMaterial;
+}
+
+// Smallest depth difference of a 24-bit buffer, the unit of GL's polygon offset.
+constexpr float kDepthUnitsPerBias = 16777215.f;
+
+GLuint CompileShader(GLenum type, const std::string& source)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Device. Fixed-function shader does not compile: %s", log);
+    }
+    return shader;
+}
+
+}  // namespace
+
+HRESULT CGLDevice::PrepareDraw()
+{
+    m_Context->MakeCurrent();
+    if (ReapplyEverything()) {
+        m_Context->Invalidate();
+        for (auto& applied : m_AppliedSamplers)
+            applied.known = false;
+        m_Dirty = kGroupAll;
+        m_DirtySamplers = 0xffff;
+        m_AppliedLayout = nullptr;
+    }
+    const CGLVertexDeclaration* layout = CurrentLayout();
+    if (!layout)
+        return D3DERR_INVALIDCALL;
+    if (layout != m_AppliedLayout)
+        m_Dirty |= kGroupVertexInput | kGroupKey;
+    m_Context->BindDrawFramebuffer(m_Fbo);
+    m_Context->BindVertexArray(m_Vao);
+    if (m_Dirty & kGroupBlend)
+        ApplyBlend();
+    if (m_Dirty & kGroupDepth)
+        ApplyDepth();
+    if (m_Dirty & kGroupStencil)
+        ApplyStencil();
+    if (m_Dirty & kGroupRaster)
+        ApplyRaster();
+    if (m_Dirty & kGroupViewport)
+        ApplyViewport();
+    if (m_Dirty & kGroupVertexInput)
+        ApplyVertexInput();
+    if (m_Dirty & kGroupTextures)
+        ApplyTextures();
+    if (m_Dirty & kGroupSamplers)
+        ApplySamplers();
+    if (m_Dirty & kGroupLights)
+        ApplyLights();
+    if (m_Dirty & kGroupKey) {
+        BuildKey();
+        m_Program = ProgramFor(m_Key);
+        m_Dirty |= kGroupTransforms;
+    }
+    if (!m_Program)
+        return D3DERR_DRIVERINTERNALERROR;
+    m_Context->UseProgram(m_Program);
+    if (m_Dirty & kGroupTransforms)
+        ApplyTransforms();
+    if (m_Dirty & kGroupConstants)
+        ApplyConstants();
+    m_Dirty &= kGroupStreams;
+    return D3D_OK;
+}
+
+void CGLDevice::ApplyBlend()
+{
+    const DWORD* rs = m_RenderStates;
+    m_Context->Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
+    auto factors = [](DWORD src, DWORD dst, GLenum& glSrc, GLenum& glDst) {
+        glSrc = BlendFactor(src);
+        glDst = BlendFactor(dst);
+        // The "both" factors set the destination factor too.
+        if (src == D3DBLEND_BOTHSRCALPHA)
+            glDst = GL_ONE_MINUS_SRC_ALPHA;
+        else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+            glSrc = GL_ONE_MINUS_SRC_ALPHA;
+            glDst = GL_SRC_ALPHA;
+        }
+    };
+    GLenum srcRgb, dstRgb, srcAlpha, dstAlpha;
+    factors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], srcRgb, dstRgb);
+    GLenum opAlpha = BlendOperation(rs[D3DRS_BLENDOP]);
+    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+        factors(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], srcAlpha, dstAlpha);
+        opAlpha = BlendOperation(rs[D3DRS_BLENDOPALPHA]);
+    } else {
+        srcAlpha = srcRgb;
+        dstAlpha = dstRgb;
+    }
+    m_Context->BlendFunc(srcRgb, dstRgb, srcAlpha, dstAlpha);
+    m_Context->BlendEquation(BlendOperation(rs[D3DRS_BLENDOP]), opAlpha);
+    m_Context->BlendColor(rs[D3DRS_BLENDFACTOR]);
+}
+
+void CGLDevice::ApplyDepth()
+{
+    const DWORD* rs = m_RenderStates;
+    m_Context->Enable(GL_DEPTH_TEST, m_DepthBuffer != 0 && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    m_Context->DepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    m_Context->DepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE);
+}
+
+void CGLDevice::ApplyStencil()
+{
+    const DWORD* rs = m_RenderStates;
+    m_Context->Enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != FALSE);
+    const GLint ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xff);
+    const GLuint mask = rs[D3DRS_STENCILMASK];
+    const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != FALSE;
+    // GL's front faces are Direct3D's clockwise ones (see the front-face setup).
+    m_Context->StencilFunc(GL_FRONT, CompareFunction(rs[D3DRS_STENCILFUNC]), ref, mask);
+    m_Context->StencilOp(GL_FRONT, StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                         StencilOperation(rs[D3DRS_STENCILPASS]));
+    const D3DRENDERSTATETYPE func = twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC;
+    const D3DRENDERSTATETYPE fail = twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL;
+    const D3DRENDERSTATETYPE zfail = twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL;
+    const D3DRENDERSTATETYPE pass = twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS;
+    m_Context->StencilFunc(GL_BACK, CompareFunction(rs[func]), ref, mask);
+    m_Context->StencilOp(GL_BACK, StencilOperation(rs[fail]), StencilOperation(rs[zfail]), StencilOperation(rs[pass]));
+    m_Context->StencilMask(rs[D3DRS_STENCILWRITEMASK]);
+}
+
+void CGLDevice::ApplyRaster()
+{
+    const DWORD* rs = m_RenderStates;
+    const DWORD cull = rs[D3DRS_CULLMODE];
+    m_Context->Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    m_Context->CullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+    m_Context->PolygonMode(FillMode(rs[D3DRS_FILLMODE]));
+    m_Context->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xf);
+    m_Context->Enable(GL_SCISSOR_TEST, false);
+    const float bias = AsFloat(rs[D3DRS_DEPTHBIAS]), slope = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+    m_Context->Enable(GL_POLYGON_OFFSET_FILL, bias != 0.f || slope != 0.f);
+    m_Context->PolygonOffset(slope, bias * kDepthUnitsPerBias);
+}
+
+void CGLDevice::ApplyViewport()
+{
+    m_Context->Viewport(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
+                        static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
+    m_Context->DepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
+}
+
+void CGLDevice::ApplyVertexInput()
+{
+    const CGLVertexDeclaration* layout = CurrentLayout();
+    uint32_t used = 0;
+    for (const SVertexAttribute& a : layout->Attributes()) {
+        used |= 1u << a.location;
+        glEnableVertexArrayAttrib(m_Vao, a.location);
+        glVertexArrayAttribFormat(m_Vao, a.location, a.size, a.type, a.normalized, a.offset);
+        glVertexArrayAttribBinding(m_Vao, a.location, a.stream);
+    }
+    for (GLuint location = 0; location < kAttrCount; ++location)
+        if (!(used & (1u << location)))
+            glDisableVertexArrayAttrib(m_Vao, location);
+    m_AppliedLayout = layout;
+}
+
+void CGLDevice::ApplyStreams()
+{
+    if (!(m_Dirty & kGroupStreams))
+        return;
+    const uint16_t streams = CurrentLayout()->Traits().streamMask;
+    for (int s = 0; s < kStreams; ++s) {
+        const SStream& stream = m_Streams[s];
+        if ((streams & (1u << s)) && stream.buffer)
+            m_Context->BindVertexBuffer(s, stream.buffer->Name(), stream.offset, static_cast<GLsizei>(stream.stride));
+    }
+    m_Dirty &= ~kGroupStreams;
+}
+
+void CGLDevice::ApplyTextures()
+{
+    for (int s = 0; s < kStages; ++s)
+        m_Context->BindTexture(s, m_Textures[s] ? m_Textures[s]->Name() : m_WhiteTexture);
+}
+
+void CGLDevice::ApplySamplers()
+{
+    for (int s = 0; s < kSamplers; ++s) {
+        if (!(m_DirtySamplers & (1u << s)))
+            continue;
+        const DWORD* v = m_SamplerStates[s];
+        SAppliedSampler& applied = m_AppliedSamplers[s];
+        const GLuint sampler = m_Samplers[s];
+        auto changed = [&](DWORD state) { return !applied.known || applied.values[state] != v[state]; };
+        static const GLenum kWrap[3] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R};
+        for (int i = 0; i < 3; ++i)
+            if (changed(D3DSAMP_ADDRESSU + i))
+                glSamplerParameteri(sampler, kWrap[i], static_cast<GLint>(AddressMode(v[D3DSAMP_ADDRESSU + i])));
+        if (changed(D3DSAMP_BORDERCOLOR)) {
+            float color[4];
+            ColorToFloats(v[D3DSAMP_BORDERCOLOR], color);
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, color);
+        }
+        if (changed(D3DSAMP_MAGFILTER))
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(MagFilter(v[D3DSAMP_MAGFILTER])));
+        if (changed(D3DSAMP_MINFILTER) || changed(D3DSAMP_MIPFILTER))
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                                static_cast<GLint>(MinFilter(v[D3DSAMP_MINFILTER], v[D3DSAMP_MIPFILTER])));
+        if (changed(D3DSAMP_MIPMAPLODBIAS))
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(v[D3DSAMP_MIPMAPLODBIAS]));
+        if (changed(D3DSAMP_MAXMIPLEVEL))
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(v[D3DSAMP_MAXMIPLEVEL]));
+        const bool anisotropic = v[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || v[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+        if (changed(D3DSAMP_MAXANISOTROPY) || changed(D3DSAMP_MINFILTER) || changed(D3DSAMP_MAGFILTER))
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
+                                anisotropic ? static_cast<float>(std::clamp<DWORD>(v[D3DSAMP_MAXANISOTROPY], 1, 16)) : 1.f);
+        std::memcpy(applied.values, v, sizeof(applied.values));
+        applied.known = true;
+    }
+    m_DirtySamplers = 0;
+}
+
+void CGLDevice::CollectActiveLights()
+{
+    m_ActiveLights.clear();
+    if (!m_RenderStates[D3DRS_LIGHTING])
+        return;
+    for (const auto& entry : m_Lights) {
+        if (entry.second.enabled)
+            m_ActiveLights.push_back(&entry.second.light);
+        if (m_ActiveLights.size() == 8)
+            break;
+    }
+}
+
+void CGLDevice::ApplyLights()
+{
+    CollectActiveLights();
+    for (size_t i = 0; i < m_ActiveLights.size(); ++i) {
+        const D3DLIGHT9& l = *m_ActiveLights[i];
+        SLightBlock& b = m_ConstantBlock.lights[i];
+        CopyColor(l.Diffuse, b.diffuse);
+        CopyColor(l.Specular, b.specular);
+        CopyColor(l.Ambient, b.ambient);
+        const D3DVECTOR p = TransformVector(l.Position, m_View, 1.f);
+        D3DVECTOR d = TransformVector(l.Direction, m_View, 0.f);
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0.f)
+            d = {d.x / length, d.y / length, d.z / length};
+        b.position[0] = p.x, b.position[1] = p.y, b.position[2] = p.z, b.position[3] = 1.f;
+        b.direction[0] = d.x, b.direction[1] = d.y, b.direction[2] = d.z, b.direction[3] = 0.f;
+        b.attenuation[0] = l.Attenuation0, b.attenuation[1] = l.Attenuation1, b.attenuation[2] = l.Attenuation2;
+        b.attenuation[3] = l.Range;
+        b.spot[0] = std::cos(l.Theta * 0.5f), b.spot[1] = std::cos(l.Phi * 0.5f), b.spot[2] = l.Falloff;
+    }
+    m_Dirty |= kGroupKey | kGroupConstants;
+}
+
+void CGLDevice::BuildKey()
+{
+    const SVertexLayoutTraits& traits = CurrentLayout()->Traits();
+    const DWORD* rs = m_RenderStates;
+    SFixedFunctionKey key = {};
+    key.pretransformed = traits.pretransformed;
+    key.hasNormal = traits.hasNormal;
+    key.hasDiffuse = traits.hasDiffuse;
+    key.hasSpecular = traits.hasSpecular;
+    key.blendWeights = traits.blendWeights;
+    std::memcpy(key.texDims, traits.texDims, sizeof(key.texDims));
+    key.blendMatrices = key.pretransformed ? 1 : MatricesForBlend(rs[D3DRS_VERTEXBLEND]);
+    key.lighting = rs[D3DRS_LIGHTING] && !key.pretransformed;
+    key.specular = rs[D3DRS_SPECULARENABLE] != FALSE;
+    if (key.lighting) {
+        const bool colorVertex = rs[D3DRS_COLORVERTEX] != FALSE;
+        key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
+        key.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+        key.diffuseSource = ColorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], colorVertex);
+        key.ambientSource = ColorSource(rs[D3DRS_AMBIENTMATERIALSOURCE], colorVertex);
+        key.specularSource = ColorSource(rs[D3DRS_SPECULARMATERIALSOURCE], colorVertex);
+        key.emissiveSource = ColorSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], colorVertex);
+        for (size_t i = 0; i < m_ActiveLights.size(); ++i)
+            key.lightTypes[i] = static_cast<uint8_t>(m_ActiveLights[i]->Type);
+    }
+    if (rs[D3DRS_FOGENABLE]) {
+        if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
+            key.fogPlace = kFogTable;
+            key.fogMode = static_cast<uint8_t>(rs[D3DRS_FOGTABLEMODE]);
+        } else if (rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE && !key.pretransformed) {
+            key.fogPlace = kFogVertex;
+            key.fogMode = static_cast<uint8_t>(rs[D3DRS_FOGVERTEXMODE]);
+            key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
+        } else {
+            key.fogPlace = kFogFromSpecularAlpha;
+        }
+    }
+    key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
+        key.alphaFunc = static_cast<uint8_t>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS));
+    for (int s = 0; s < kStages; ++s) {
+        const DWORD* st = m_StageStates[s];
+        if (st[D3DTSS_COLOROP] == D3DTOP_DISABLE || st[D3DTSS_COLOROP] > D3DTOP_LERP)
+            break;
+        SStageKey& k = key.stages[s];
+        k.colorOp = static_cast<uint8_t>(st[D3DTSS_COLOROP]);
+        k.colorArg[0] = static_cast<uint8_t>(st[D3DTSS_COLORARG0]);
+        k.colorArg[1] = static_cast<uint8_t>(st[D3DTSS_COLORARG1]);
+        k.colorArg[2] = static_cast<uint8_t>(st[D3DTSS_COLORARG2]);
+        k.alphaOp = static_cast<uint8_t>(std::min<DWORD>(st[D3DTSS_ALPHAOP], D3DTOP_LERP));
+        k.alphaArg[0] = static_cast<uint8_t>(st[D3DTSS_ALPHAARG0]);
+        k.alphaArg[1] = static_cast<uint8_t>(st[D3DTSS_ALPHAARG1]);
+        k.alphaArg[2] = static_cast<uint8_t>(st[D3DTSS_ALPHAARG2]);
+        k.resultTemp = st[D3DTSS_RESULTARG] == D3DTA_TEMP;
+        k.texCoordIndex = static_cast<uint8_t>(st[D3DTSS_TEXCOORDINDEX] & 7);
+        k.texGen = static_cast<uint8_t>((st[D3DTSS_TEXCOORDINDEX] >> 16) & 0xf);
+        k.transformCount = static_cast<uint8_t>(std::min<DWORD>(st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff, 4));
+        k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
+        key.stageCount = static_cast<uint8_t>(s + 1);
+    }
+    m_Key = key;
+}
+
+GLuint CGLDevice::ProgramFor(const SFixedFunctionKey& key)
+{
+    const auto it = m_Programs.find(key);
+    if (it != m_Programs.end())
+        return it->second;
+    const GLuint program = CompileProgram(key);
+    m_Programs.emplace(key, program);
+    return program;
+}
+
+GLuint CGLDevice::CompileProgram(const SFixedFunctionKey& key)
+{
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, GenerateVertexShader(key));
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Device. Fixed-function program does not link: %s", log);
+        glDeleteProgram(program);
+        program = 0;
+    }
+    return program;
+}
+
+void CGLDevice::ApplyTransforms()
+{
+    STransformBlock& b = m_TransformBlock;
+    const int matrices = std::max<int>(m_Key.blendMatrices, 1);
+    for (int i = 0; i < matrices; ++i) {
+        const D3DMATRIX worldView = Multiply(m_World[i], m_View);
+        std::memcpy(b.worldView[i], &worldView, sizeof(worldView));
+        const D3DMATRIX normal = NormalMatrix(worldView);
+        std::memcpy(b.normal[i], &normal, sizeof(normal));
+    }
+    std::memcpy(b.projection, &m_Projection, sizeof(m_Projection));
+    b.viewport[0] = static_cast<float>(m_Viewport.X);
+    b.viewport[1] = static_cast<float>(m_Viewport.Y);
+    b.viewport[2] = static_cast<float>(m_Viewport.Width);
+    b.viewport[3] = static_cast<float>(m_Viewport.Height);
+    b.depthRange[0] = m_Viewport.MinZ;
+    b.depthRange[1] = m_Viewport.MaxZ;
+    glNamedBufferSubData(m_TransformUbo, 0, sizeof(b), &b);
+}
+
+void CGLDevice::ApplyConstants()
+{
+    SFixedFunctionBlock& b = m_ConstantBlock;
+    const DWORD* rs = m_RenderStates;
+    CopyColor(m_Material.Diffuse, b.materialDiffuse);
+    CopyColor(m_Material.Ambient, b.materialAmbient);
+    CopyColor(m_Material.Specular, b.materialSpecular);
+    CopyColor(m_Material.Emissive, b.materialEmissive);
+    b.materialPower[0] = m_Material.Power;
+    ColorToFloats(rs[D3DRS_AMBIENT], b.globalAmbient);
+    ColorToFloats(rs[D3DRS_FOGCOLOR], b.fogColor);
+    b.fogParams[0] = AsFloat(rs[D3DRS_FOGSTART]);
+    b.fogParams[1] = AsFloat(rs[D3DRS_FOGEND]);
+    b.fogParams[2] = AsFloat(rs[D3DRS_FOGDENSITY]);
+    ColorToFloats(rs[D3DRS_TEXTUREFACTOR], b.textureFactor);
+    b.alphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff);
+    for (int s = 0; s < kStages; ++s) {
+        ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
+        std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));
+    }
+    glNamedBufferSubData(m_ConstantUbo, 0, sizeof(b), &b);
+}
+
+}  // namespace zelplat

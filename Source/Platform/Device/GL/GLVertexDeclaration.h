@@ -1,0 +1,58 @@
+// A vertex declaration turned into GL attribute formats: each element's
+// Direct3D usage picks the attribute location the generated programs read.
+// FVF codes are turned into the same form, so draws see one kind of layout.
+#pragma once
+
+#include "Platform/Device/GL/DeviceChild.h"
+#include "Platform/Device/GL/FixedFunctionKey.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace zelplat {
+
+struct SVertexAttribute {
+    uint8_t location;
+    uint8_t stream;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    GLuint offset;
+};
+
+// What the programs need to know about the layout.
+struct SVertexLayoutTraits {
+    uint8_t pretransformed = 0;
+    uint8_t hasNormal = 0;
+    uint8_t hasDiffuse = 0;
+    uint8_t hasSpecular = 0;
+    uint8_t blendWeights = 0;
+    uint8_t texDims[8] = {};
+    uint16_t streamMask = 0;
+};
+
+class CGLVertexDeclaration : public TDeviceChild<IDirect3DVertexDeclaration9> {
+public:
+    // Null with D3DERR_INVALIDCALL in *result when the list cannot be read.
+    static CGLVertexDeclaration* Create(CGLDevice* device, const D3DVERTEXELEMENT9* elements, HRESULT* result);
+    // The element list of an FVF code; false for codes without a position.
+    static bool ElementsFromFVF(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out);
+
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) override;
+
+    const std::vector<SVertexAttribute>& Attributes() const { return m_Attributes; }
+    const SVertexLayoutTraits& Traits() const { return m_Traits; }
+    // Makes the device own the declaration, for the ones it builds from FVF codes.
+    void BecomeDeviceOwned() { DropInitialPublicReference(); }
+
+private:
+    CGLVertexDeclaration(CGLDevice* device, std::vector<D3DVERTEXELEMENT9> elements);
+    bool Parse();
+
+    std::vector<D3DVERTEXELEMENT9> m_Elements;  // D3DDECL_END included
+    std::vector<SVertexAttribute> m_Attributes;
+    SVertexLayoutTraits m_Traits;
+};
+
+}  // namespace zelplat

@@ -1,0 +1,416 @@
+// GLSL generation for the fixed-function key. The equations are Direct3D's:
+// lighting in camera space, colours clamped per vertex and per stage, the
+// half-pixel offset applied to the clip position so that pixel centres sit on
+// integer coordinates.
+#include "Platform/Device/GL/ShaderGenerator.h"
+
+#include "Platform/Device/D3D9Types.h"
+#include "Platform/Device/GL/UniformBlocks.h"
+
+#include <string>
+
+namespace zelplat {
+
+namespace {
+
+const char* const kBlocks = R"(
+layout(std140, binding = 0) uniform Transforms {
+    mat4 uWorldView[4];
+    mat4 uNormal[4];
+    mat4 uProjection;
+    vec4 uViewport;
+    vec4 uDepthRange;
+};
+struct Light {
+    vec4 diffuse;
+    vec4 specular;
+    vec4 ambient;
+    vec4 position;
+    vec4 direction;
+    vec4 attenuation;
+    vec4 spot;
+};
+layout(std140, binding = 1) uniform FixedFunction {
+    Light uLights[8];
+    vec4 uMatDiffuse;
+    vec4 uMatAmbient;
+    vec4 uMatSpecular;
+    vec4 uMatEmissive;
+    vec4 uMatPower;
+    vec4 uGlobalAmbient;
+    vec4 uFogColor;
+    vec4 uFogParams;
+    vec4 uTextureFactor;
+    vec4 uAlphaRef;
+    vec4 uStageConstant[8];
+    mat4 uTextureMatrix[8];
+};
+)";
+
+std::string Num(int value)
+{
+    return std::to_string(value);
+}
+
+std::string Interp(const SFixedFunctionKey& key)
+{
+    return key.flatShade ? "flat " : "";
+}
+
+void WriteVaryings(const SFixedFunctionKey& key, const char* direction, std::string& out)
+{
+    out += Interp(key) + direction + " vec4 vDiffuse;\n";
+    out += Interp(key) + direction + " vec4 vSpecular;\n";
+    out += std::string(direction) + " float vFog;\n";
+    for (int s = 0; s < key.stageCount; ++s)
+        out += std::string(direction) + " vec4 vTex" + Num(s) + ";\n";
+}
+
+std::string ColorInput(const SFixedFunctionKey& key, uint8_t source, const char* material)
+{
+    if (source == kFromDiffuse && key.hasDiffuse)
+        return "aDiffuse";
+    if (source == kFromSpecular && key.hasSpecular)
+        return "aSpecular";
+    return material;
+}
+
+void WritePosition(const SFixedFunctionKey& key, std::string& out)
+{
+    if (key.pretransformed) {
+        // Screen-space input: pixel centres at integer coordinates, w from rhw.
+        out += "    float w = aPosition.w == 0.0 ? 1.0 : 1.0 / aPosition.w;\n"
+               "    vec2 ndc = vec2((aPosition.x + kPixelShift - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
+               "                    1.0 - (aPosition.y + kPixelShift - uViewport.y) / uViewport.w * 2.0);\n"
+               "    float z = (aPosition.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6);\n"
+               "    gl_Position = vec4(ndc * w, z * w, w);\n"
+               "    vec3 viewPos = vec3(0.0);\n"
+               "    vec3 N = vec3(0.0);\n";
+        return;
+    }
+    out += "    vec4 p = vec4(aPosition.xyz, 1.0);\n";
+    const int matrices = key.blendMatrices < 1 ? 1 : key.blendMatrices;
+    if (matrices == 1) {
+        out += "    vec3 viewPos = (uWorldView[0] * p).xyz;\n";
+        out += key.hasNormal ? "    vec3 N = mat3(uNormal[0]) * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
+    } else {
+        out += "    float weights[4];\n    float rest = 1.0;\n";
+        for (int i = 0; i < matrices - 1; ++i)
+            out += "    weights[" + Num(i) + "] = " + (i < key.blendWeights ? "aBlendWeight[" + Num(i) + "]" : "0.0") +
+                   ";\n    rest -= weights[" + Num(i) + "];\n";
+        out += "    weights[" + Num(matrices - 1) + "] = rest;\n";
+        out += "    vec3 viewPos = vec3(0.0);\n    vec3 N = vec3(0.0);\n";
+        for (int i = 0; i < matrices; ++i) {
+            out += "    viewPos += weights[" + Num(i) + "] * (uWorldView[" + Num(i) + "] * p).xyz;\n";
+            if (key.hasNormal)
+                out += "    N += weights[" + Num(i) + "] * (mat3(uNormal[" + Num(i) + "]) * aNormal);\n";
+        }
+    }
+    if (key.normalizeNormals && key.hasNormal)
+        out += "    N = normalize(N);\n";
+    out += "    gl_Position = uProjection * vec4(viewPos, 1.0);\n"
+           "    gl_Position.xy += vec2(2.0 * kPixelShift / uViewport.z, -2.0 * kPixelShift / uViewport.w) * gl_Position.w;\n";
+}
+
+void WriteLight(const SFixedFunctionKey& key, int i, std::string& out)
+{
+    const std::string l = "uLights[" + Num(i) + "]";
+    out += "    {\n        vec3 L;\n        float atten = 1.0;\n";
+    if (key.lightTypes[i] == D3DLIGHT_DIRECTIONAL) {
+        out += "        L = -" + l + ".direction.xyz;\n";
+    } else {
+        out += "        vec3 toLight = " + l + ".position.xyz - viewPos;\n"
+               "        float dist = length(toLight);\n"
+               "        L = toLight / max(dist, 1e-12);\n"
+               "        vec4 a = " + l + ".attenuation;\n"
+               "        atten = dist > a.w ? 0.0 : 1.0 / max(a.x + a.y * dist + a.z * dist * dist, 1e-12);\n";
+        if (key.lightTypes[i] == D3DLIGHT_SPOT)
+            out += "        float rho = dot(-L, " + l + ".direction.xyz);\n"
+                   "        vec4 sp = " + l + ".spot;\n"
+                   "        float spot = rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 :\n"
+                   "            pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-12), 0.0), sp.z));\n"
+                   "        atten *= spot;\n";
+    }
+    out += "        float NdotL = max(dot(N, L), 0.0);\n"
+           "        ambientSum += " + l + ".ambient.rgb * atten;\n"
+           "        diffuseSum += " + l + ".diffuse.rgb * NdotL * atten;\n";
+    if (key.specular) {
+        out += key.localViewer ? "        vec3 toEye = normalize(-viewPos);\n" : "        vec3 toEye = vec3(0.0, 0.0, -1.0);\n";
+        out += "        if (NdotL > 0.0) {\n"
+               "            vec3 H = normalize(toEye + L);\n"
+               "            specularSum += " + l + ".specular.rgb * pow(max(dot(N, H), 0.0), uMatPower.x) * atten;\n"
+               "        }\n";
+    }
+    out += "    }\n";
+}
+
+void WriteLighting(const SFixedFunctionKey& key, std::string& out)
+{
+    const std::string diffuse = key.hasDiffuse ? "aDiffuse" : "vec4(1.0)";
+    const std::string specular = key.hasSpecular ? "aSpecular" : "vec4(0.0)";
+    if (!key.lighting) {
+        out += "    vDiffuse = " + diffuse + ";\n    vSpecular = " + specular + ";\n";
+        return;
+    }
+    out += "    vec4 matDiffuse = " + ColorInput(key, key.diffuseSource, "uMatDiffuse") + ";\n";
+    out += "    vec4 matAmbient = " + ColorInput(key, key.ambientSource, "uMatAmbient") + ";\n";
+    out += "    vec4 matSpecular = " + ColorInput(key, key.specularSource, "uMatSpecular") + ";\n";
+    out += "    vec4 matEmissive = " + ColorInput(key, key.emissiveSource, "uMatEmissive") + ";\n";
+    out += "    vec3 ambientSum = vec3(0.0);\n    vec3 diffuseSum = vec3(0.0);\n    vec3 specularSum = vec3(0.0);\n";
+    for (int i = 0; i < 8 && key.lightTypes[i]; ++i)
+        WriteLight(key, i, out);
+    out += "    vDiffuse = vec4(clamp(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum)\n"
+           "                          + matDiffuse.rgb * diffuseSum, 0.0, 1.0), clamp(matDiffuse.a, 0.0, 1.0));\n"
+           "    vSpecular = vec4(clamp(matSpecular.rgb * specularSum, 0.0, 1.0), clamp(matSpecular.a, 0.0, 1.0));\n";
+}
+
+std::string FogFormula(uint8_t mode, const char* distance)
+{
+    const std::string d = distance;
+    switch (mode) {
+    case D3DFOG_LINEAR:
+        return "(uFogParams.y - " + d + ") / (uFogParams.y - uFogParams.x)";
+    case D3DFOG_EXP:
+        return "exp(-" + d + " * uFogParams.z)";
+    case D3DFOG_EXP2:
+        return "exp(-(" + d + " * uFogParams.z) * (" + d + " * uFogParams.z))";
+    default:
+        return "1.0";
+    }
+}
+
+void WriteFog(const SFixedFunctionKey& key, std::string& out)
+{
+    switch (key.fogPlace) {
+    case kFogVertex:
+        out += key.rangeFog ? "    float fogDist = length(viewPos);\n" : "    float fogDist = viewPos.z;\n";
+        out += "    vFog = clamp(" + FogFormula(key.fogMode, "fogDist") + ", 0.0, 1.0);\n";
+        break;
+    case kFogTable:
+        out += key.pretransformed ? "    vFog = aPosition.z;\n" : "    vFog = viewPos.z;\n";
+        break;
+    case kFogFromSpecularAlpha:
+        out += "    vFog = vSpecular.a;\n";
+        break;
+    default:
+        out += "    vFog = 1.0;\n";
+    }
+}
+
+std::string TexCoordInput(const SFixedFunctionKey& key, int index)
+{
+    const std::string a = "aTex" + Num(index);
+    // Missing components follow Direct3D: the one after the last is 1, so a
+    // 2D transform keeps its translation in the third row.
+    switch (key.texDims[index]) {
+    case 1:
+        return "vec4(" + a + ".x, 1.0, 0.0, 0.0)";
+    case 2:
+        return "vec4(" + a + ".xy, 1.0, 0.0)";
+    case 3:
+        return "vec4(" + a + ".xyz, 1.0)";
+    case 4:
+        return a;
+    default:
+        return "vec4(0.0, 0.0, 1.0, 0.0)";
+    }
+}
+
+void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
+{
+    for (int s = 0; s < key.stageCount; ++s) {
+        const SStageKey& st = key.stages[s];
+        std::string source;
+        switch (st.texGen) {
+        case D3DTSS_TCI_CAMERASPACENORMAL >> 16:
+            source = "vec4(N, 1.0)";
+            break;
+        case D3DTSS_TCI_CAMERASPACEPOSITION >> 16:
+            source = "vec4(viewPos, 1.0)";
+            break;
+        case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16:
+            source = "vec4(reflect(normalize(viewPos), normalize(N)), 1.0)";
+            break;
+        case D3DTSS_TCI_SPHEREMAP >> 16:
+            source = "vec4(reflect(normalize(viewPos), normalize(N)).xy * 0.5 + 0.5, 1.0, 0.0)";
+            break;
+        default:
+            source = TexCoordInput(key, st.texCoordIndex);
+        }
+        out += "    vTex" + Num(s) + " = " + source + ";\n";
+        if (st.transformCount)
+            out += "    vTex" + Num(s) + " = uTextureMatrix[" + Num(s) + "] * vTex" + Num(s) + ";\n";
+    }
+}
+
+std::string StageArg(uint8_t arg, int stage, bool alpha)
+{
+    std::string v;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+        v = "vDiffuse";
+        break;
+    case D3DTA_CURRENT:
+        v = "current";
+        break;
+    case D3DTA_TEXTURE:
+        v = "tex" + Num(stage);
+        break;
+    case D3DTA_TFACTOR:
+        v = "uTextureFactor";
+        break;
+    case D3DTA_SPECULAR:
+        v = "vSpecular";
+        break;
+    case D3DTA_TEMP:
+        v = "temp";
+        break;
+    case D3DTA_CONSTANT:
+        v = "uStageConstant[" + Num(stage) + "]";
+        break;
+    default:
+        v = "vec4(1.0)";
+    }
+    if ((arg & D3DTA_ALPHAREPLICATE) || alpha)
+        v = "vec4(" + v + ".a)";
+    if (arg & D3DTA_COMPLEMENT)
+        v = "(vec4(1.0) - " + v + ")";
+    return v;
+}
+
+// The result of a colour or alpha operation; a0..a2 are the stage's arguments.
+std::string StageOp(uint8_t op, int stage)
+{
+    const std::string tex = "tex" + Num(stage);
+    switch (op) {
+    case D3DTOP_SELECTARG1: return "a1";
+    case D3DTOP_SELECTARG2: return "a2";
+    case D3DTOP_MODULATE: return "a1 * a2";
+    case D3DTOP_MODULATE2X: return "a1 * a2 * 2.0";
+    case D3DTOP_MODULATE4X: return "a1 * a2 * 4.0";
+    case D3DTOP_ADD: return "a1 + a2";
+    case D3DTOP_ADDSIGNED: return "a1 + a2 - 0.5";
+    case D3DTOP_ADDSIGNED2X: return "(a1 + a2 - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT: return "a1 - a2";
+    case D3DTOP_ADDSMOOTH: return "a1 + a2 - a1 * a2";
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(a2, a1, vDiffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(a2, a1, " + tex + ".a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(a2, a1, uTextureFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return "a1 + a2 * (1.0 - " + tex + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(a2, a1, current.a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return "a1 + a1.a * a2";
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return "a1 * a2 + a1.a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - a1.a) * a2 + a1";
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(vec4(1.0) - a1) * a2 + a1.a";
+    case D3DTOP_DOTPRODUCT3: return "vec4(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5))";
+    case D3DTOP_MULTIPLYADD: return "a0 + a1 * a2";
+    case D3DTOP_LERP: return "mix(a2, a1, a0)";
+    default: return "a1";  // PREMODULATE and the bump-mapping ops pass arg1 on
+    }
+}
+
+bool StageSamples(const SStageKey& st)
+{
+    for (int i = 0; i < 3; ++i)
+        if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return st.colorOp == D3DTOP_BLENDTEXTUREALPHA || st.colorOp == D3DTOP_BLENDTEXTUREALPHAPM ||
+           st.alphaOp == D3DTOP_BLENDTEXTUREALPHA || st.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM;
+}
+
+void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
+{
+    const SStageKey& st = key.stages[s];
+    const std::string n = Num(s);
+    if (StageSamples(st)) {
+        std::string coord = "vTex" + n + ".xy";
+        if (st.projected && st.transformCount > 1)
+            coord = "(vTex" + n + ".xy / vTex" + n + "[" + Num(st.transformCount - 1) + "])";
+        out += "    vec4 tex" + n + " = texture(uTexture" + n + ", " + coord + ");\n";
+    }
+    out += "    {\n";
+    for (int i = 0; i < 3; ++i)
+        out += "        vec4 a" + Num(i) + " = " + StageArg(st.colorArg[i], s, false) + ";\n";
+    out += "        vec3 rgb = clamp((" + StageOp(st.colorOp, s) + ").rgb, 0.0, 1.0);\n";
+    std::string alpha = "current.a";
+    if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+        alpha = "rgb.r";
+    } else if (st.alphaOp != D3DTOP_DISABLE) {
+        for (int i = 0; i < 3; ++i)
+            out += "        a" + Num(i) + " = " + StageArg(st.alphaArg[i], s, true) + ";\n";
+        alpha = "clamp((" + StageOp(st.alphaOp, s) + ").a, 0.0, 1.0)";
+    }
+    out += std::string("        ") + (st.resultTemp ? "temp" : "current") + " = vec4(rgb, " + alpha + ");\n    }\n";
+}
+
+const char* CompareOp(uint8_t func)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return "a8 < ref";
+    case D3DCMP_EQUAL: return "a8 == ref";
+    case D3DCMP_LESSEQUAL: return "a8 <= ref";
+    case D3DCMP_GREATER: return "a8 > ref";
+    case D3DCMP_NOTEQUAL: return "a8 != ref";
+    case D3DCMP_GREATEREQUAL: return "a8 >= ref";
+    default: return "true";
+    }
+}
+
+}  // namespace
+
+std::string GenerateVertexShader(const SFixedFunctionKey& key)
+{
+    std::string out = "#version 450 core\n";
+    out += "layout(location = 0) in vec4 aPosition;\n"
+           "layout(location = 1) in vec4 aBlendWeight;\n"
+           "layout(location = 2) in vec3 aNormal;\n"
+           "layout(location = 3) in vec4 aDiffuse;\n"
+           "layout(location = 4) in vec4 aSpecular;\n";
+    for (int i = 0; i < 8; ++i)
+        out += "layout(location = " + Num(kAttrTexCoord0 + i) + ") in vec4 aTex" + Num(i) + ";\n";
+    out += kBlocks;
+    // Direct3D's pixel centres are at integer coordinates, GL's half a pixel
+    // further. The shift is a little short of half a pixel so that edges on
+    // integer coordinates fall just inside the top and left pixels, which is
+    // Direct3D's fill rule, whatever GL's tie-break on the flipped y axis.
+    out += "const float kPixelShift = 0.5 - 1.0 / 128.0;\n";
+    WriteVaryings(key, "out", out);
+    out += "void main() {\n";
+    WritePosition(key, out);
+    WriteLighting(key, out);
+    WriteFog(key, out);
+    WriteTexCoords(key, out);
+    out += "}\n";
+    return out;
+}
+
+std::string GenerateFragmentShader(const SFixedFunctionKey& key)
+{
+    std::string out = "#version 450 core\n";
+    out += kBlocks;
+    WriteVaryings(key, "in", out);
+    for (int s = 0; s < key.stageCount; ++s)
+        out += "layout(binding = " + Num(s) + ") uniform sampler2D uTexture" + Num(s) + ";\n";
+    out += "layout(location = 0) out vec4 fragColor;\n";
+    out += "void main() {\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
+    for (int s = 0; s < key.stageCount; ++s)
+        WriteStage(key, s, out);
+    out += "    vec4 color = current;\n";
+    if (key.specular)
+        out += "    color.rgb = clamp(color.rgb + vSpecular.rgb, 0.0, 1.0);\n";
+    if (key.fogPlace == kFogTable)
+        out += "    float fog = clamp(" + FogFormula(key.fogMode, "vFog") + ", 0.0, 1.0);\n";
+    else if (key.fogPlace != kFogOff)
+        out += "    float fog = vFog;\n";
+    if (key.fogPlace != kFogOff)
+        out += "    color.rgb = mix(uFogColor.rgb, color.rgb, fog);\n";
+    if (key.alphaFunc) {
+        out += "    int a8 = int(color.a * 255.0 + 0.5);\n    int ref = int(uAlphaRef.x);\n";
+        out += std::string("    if (!(") + CompareOp(key.alphaFunc) + ")) discard;\n";
+    }
+    out += "    fragColor = color;\n}\n";
+    return out;
+}
+
+}  // namespace zelplat
