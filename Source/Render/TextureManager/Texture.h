@@ -46,6 +46,8 @@ public:
     void GetFileName(unsigned short* out) const;
     void GetFullFileName(unsigned short* out) const;
     bool Empty() const { return m_ID == -1; }
+    int GetID() const { return m_ID; }
+    bool IsLoaded() const { return m_Load == 1; }
     bool IsAlpha() const { return m_Desc.Format == D3DFMT_A8R8G8B8; }
 
 private:

@@ -106,6 +106,8 @@ private:
     bool SaveEntry(FILE* file, STextureInfo& entry);
     bool RestoreEntry(FILE* file, STextureInfo& entry);
 
+protected:
+    // The registry's records, readable by derived classes (statistics views).
     IDirect3DDevice9* m_Device = nullptr;
     CTextureLoader* m_Loader = nullptr;
     std::vector<STextureInfo> m_Textures;

@@ -36,6 +36,10 @@ public:
     unsigned int GetLength() const { return m_Length; }
     unsigned int GetSizeElement() const { return m_SizeElement; }
     bool Empty() const { return m_ID == -1 || m_IDL == -1; }
+    int GetID() const { return m_ID; }
+    int GetIDL() const { return m_IDL; }
+    // Byte offset of the block inside its device buffer.
+    unsigned int GetOffset() const { return m_Offset; }
 
 private:
     friend class CVertexBufferManager;

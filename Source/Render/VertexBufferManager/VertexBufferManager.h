@@ -114,6 +114,8 @@ private:
     bool SaveHeap(FILE* file, SVertexHeap& heap);
     bool RestoreHeap(FILE* file, SVertexHeap& heap);
 
+protected:
+    // The registry's records, readable by derived classes (statistics views).
     std::vector<SInfoBuffer> m_InfoBuffers;
     std::vector<SVertexHeap> m_Heaps;
     std::vector<unsigned int> m_FreeIDs;
