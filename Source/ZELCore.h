@@ -12,6 +12,7 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Debug/ProcessMemory.h"
+#include "Platform/Image/ImageDecoder.h"
 
 // Shared types and math.
 #include "Core/CoreTypes.h"
@@ -28,3 +29,20 @@
 #include "Core/Report.h"
 #include "Core/Timer.h"
 #include "Script/ScriptFunctions.h"
+
+// The XML reader.
+#include "Core/Xml/TiXmlEncoding.h"
+#include "Core/Xml/TiXmlAttribute.h"
+#include "Core/Xml/TiXmlAttributeSet.h"
+#include "Core/Xml/TiXmlNode.h"
+#include "Core/Xml/TiXmlElement.h"
+#include "Core/Xml/TiXmlDocument.h"
+
+// Model files.
+#include "Render/MeshLoader/MeshLoader.h"
+
+// Windows, messages, keys and the window system.
+#include "Platform/Window/WindowApi.h"
+#include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/SystemMetrics.h"
+#include "Window/WindowSystem.h"

@@ -204,8 +204,8 @@ bool ReadDdsImage(const uint8_t* data, size_t size, DecodedImage& out)
     if (compressed ? !IsCompressedFormat(header.fourCC) : !DescribeMasks(header, layout)) return false;
     if (!PitchIsSound(header, layout)) return false;
 
-    const uint32_t format = compressed ? header.fourCC
-                                       : (layout.hasAlpha ? kImageFormatA8R8G8B8 : kImageFormatX8R8G8B8);
+    const uint32_t format =
+        compressed ? header.fourCC : (layout.hasAlpha ? kImageFormatA8R8G8B8 : kImageFormatX8R8G8B8);
     const uint64_t decodedSize = ImageLevelSize(format, header.width, header.height);
     if (decodedSize == 0 || decodedSize > kImageMaxDecodedBytes) return false;
 

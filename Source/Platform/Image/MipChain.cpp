@@ -22,8 +22,9 @@ std::vector<uint8_t> HalveLevel(const std::vector<uint8_t>& source, uint32_t wid
         for (uint32_t x = 0; x < halfWidth; ++x) {
             const size_t col0 = 2 * x;
             const size_t col1 = std::min(2 * x + 1, width - 1);
-            const uint8_t* texels[4] = {&source[(row0 + col0) * kBytesPerPixel], &source[(row0 + col1) * kBytesPerPixel],
-                                        &source[(row1 + col0) * kBytesPerPixel], &source[(row1 + col1) * kBytesPerPixel]};
+            const uint8_t* texels[4] = {
+                &source[(row0 + col0) * kBytesPerPixel], &source[(row0 + col1) * kBytesPerPixel],
+                &source[(row1 + col0) * kBytesPerPixel], &source[(row1 + col1) * kBytesPerPixel]};
             uint8_t* target = &half[(size_t(y) * halfWidth + x) * kBytesPerPixel];
             for (uint32_t c = 0; c < kBytesPerPixel; ++c)
                 target[c] = uint8_t((texels[0][c] + texels[1][c] + texels[2][c] + texels[3][c] + 2) / 4);

@@ -1,9 +1,13 @@
-// The picture formats go through stb_image, restricted to the formats we load
-// and to in-memory input. Its own dimension cap backs up the size check made
-// from the header before any pixel buffer is allocated.
+// The picture formats go through stb_image, restricted to the formats we load.
+// Its own dimension cap backs up the size check made from the header before
+// any pixel buffer is allocated. Pixels are read through callbacks rather than
+// from memory: stb does not check every read, and left to itself it accepts a
+// truncated PNM, TGA, BMP, HDR, GIF or JPEG, for some of them with texels it
+// never wrote. The callbacks zero what is missing and tell us it was missing.
 #include "Platform/Image/StbImageReader.h"
 
 #include "Platform/Image/MipChain.h"
+#include "Platform/Image/StbInputCheck.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,6 +41,48 @@ static_assert(STBI_MAX_DIMENSIONS == kImageMaxDimension);
 constexpr uint32_t kLdrBytesPerPixel = 4;
 constexpr uint32_t kHdrBytesPerPixel = 3 * sizeof(float);
 
+// stb asks for a buffer of this size whenever it runs dry; a short answer to
+// such a refill is the normal end of the file, an empty one is not.
+constexpr int kStbRefillSize = 128;
+
+struct MemoryStream {
+    const uint8_t* data;
+    size_t size;
+    size_t position = 0;
+    bool overran = false;
+};
+
+int ReadStream(void* user, char* out, int wanted)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    const size_t count = std::min(size_t(wanted), stream->size - stream->position);
+    std::copy_n(stream->data + stream->position, count, out);
+    std::fill(out + count, out + wanted, char(0));
+    stream->position += count;
+    if (count < size_t(wanted) && (count == 0 || wanted != kStbRefillSize)) stream->overran = true;
+    return int(count);
+}
+
+void SkipStream(void* user, int n)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    if (n < 0) {
+        stream->position -= std::min(stream->position, size_t(-int64_t(n)));
+        return;
+    }
+    const size_t left = stream->size - stream->position;
+    if (size_t(n) > left) stream->overran = true;
+    stream->position += std::min(size_t(n), left);
+}
+
+int StreamAtEnd(void* user)
+{
+    const auto* stream = static_cast<const MemoryStream*>(user);
+    return stream->position >= stream->size;
+}
+
+constexpr stbi_io_callbacks kStreamCallbacks = {ReadStream, SkipStream, StreamAtEnd};
+
 struct StbFree {
     void operator()(void* pixels) const { stbi_image_free(pixels); }
 };
@@ -48,15 +94,21 @@ bool WithinLimits(int width, int height, uint32_t bytesPerPixel)
     return uint64_t(width) * uint64_t(height) * bytesPerPixel <= kImageMaxDecodedBytes;
 }
 
-// RGBA bytes to the B, G, R, A order of a little-endian A8R8G8B8 texel.
-std::vector<uint8_t> FromRgba8(const uint8_t* rgba, size_t pixels)
+// Grey, grey + alpha, RGB or RGBA bytes to the B, G, R, A order of a
+// little-endian A8R8G8B8 texel. stb is asked for the file's own channels and
+// we widen them here: its own widening of 16-bit PNM data writes past its
+// buffer in the release we build against.
+std::vector<uint8_t> FromChannels8(const uint8_t* source, size_t pixels, int channels)
 {
     std::vector<uint8_t> level(pixels * 4);
+    const bool grey = channels < 3;
+    const bool alpha = channels == 2 || channels == 4;
     for (size_t i = 0; i < pixels; ++i) {
-        level[i * 4 + 0] = rgba[i * 4 + 2];
-        level[i * 4 + 1] = rgba[i * 4 + 1];
-        level[i * 4 + 2] = rgba[i * 4 + 0];
-        level[i * 4 + 3] = rgba[i * 4 + 3];
+        const uint8_t* texel = source + i * size_t(channels);
+        level[i * 4 + 0] = grey ? texel[0] : texel[2];
+        level[i * 4 + 1] = grey ? texel[0] : texel[1];
+        level[i * 4 + 2] = texel[0];
+        level[i * 4 + 3] = alpha ? texel[channels - 1] : 255;
     }
     return level;
 }
@@ -83,18 +135,22 @@ std::vector<uint8_t> FromRgbFloat(const float* rgb, size_t pixels)
     return level;
 }
 
-bool DecodeLevelZero(const stbi_uc* data, int size, bool hdr, std::vector<uint8_t>& level, int& width, int& height)
+bool DecodeLevelZero(const uint8_t* data, size_t size, bool hdr, std::vector<uint8_t>& level, int& width, int& height)
 {
+    MemoryStream stream{data, size};
     int channels = 0;
     if (hdr) {
-        std::unique_ptr<float, StbFree> pixels(stbi_loadf_from_memory(data, size, &width, &height, &channels, 3));
-        if (!pixels || !WithinLimits(width, height, kHdrBytesPerPixel)) return false;
+        std::unique_ptr<float, StbFree> pixels(
+            stbi_loadf_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 3));
+        if (!pixels || stream.overran || !WithinLimits(width, height, kHdrBytesPerPixel)) return false;
         level = FromRgbFloat(pixels.get(), size_t(width) * size_t(height));
         return true;
     }
-    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, size, &width, &height, &channels, 4));
-    if (!pixels || !WithinLimits(width, height, kLdrBytesPerPixel)) return false;
-    level = FromRgba8(pixels.get(), size_t(width) * size_t(height));
+    std::unique_ptr<stbi_uc, StbFree> pixels(
+        stbi_load_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 0));
+    if (!pixels || stream.overran || !WithinLimits(width, height, kLdrBytesPerPixel)) return false;
+    if (channels < 1 || channels > 4) return false;
+    level = FromChannels8(pixels.get(), size_t(width) * size_t(height), channels);
     return true;
 }
 
@@ -112,6 +168,7 @@ bool HasTranslucentTexel(const std::vector<uint8_t>& level)
 bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
     if (size == 0 || size > size_t(INT_MAX)) return false;
+    if (!StbCanReadSafely(data, size)) return false;
     const int length = int(size);
     int width = 0;
     int height = 0;
@@ -121,7 +178,7 @@ bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
     if (!WithinLimits(width, height, hdr ? kHdrBytesPerPixel : kLdrBytesPerPixel)) return false;
 
     std::vector<uint8_t> level;
-    if (!DecodeLevelZero(data, length, hdr, level, width, height)) return false;
+    if (!DecodeLevelZero(data, size, hdr, level, width, height)) return false;
 
     DecodedImage image;
     image.format = HasTranslucentTexel(level) ? kImageFormatA8R8G8B8 : kImageFormatX8R8G8B8;

@@ -153,7 +153,10 @@ BYTE GenericOf(BYTE vk)
     }
 }
 
-bool Down(const BYTE* state, int vk) { return (state[vk & 0xFF] & 0x80) != 0; }
+bool Down(const BYTE* state, int vk)
+{
+    return (state[vk & 0xFF] & 0x80) != 0;
+}
 
 void SetDown(BYTE vk, bool down, bool toggle)
 {
@@ -184,9 +187,9 @@ struct OemPair {
     char shifted;
 };
 constexpr OemPair kOem[] = {
-    {VK_OEM_1, ';', ':'},   {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
-    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'}, {VK_OEM_3, '`', '~'},    {VK_OEM_4, '[', '{'},
-    {VK_OEM_5, '\\', '|'}, {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},   {VK_OEM_102, '\\', '|'},
+    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+    {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},    {VK_OEM_102, '\\', '|'},
 };
 
 // Character without Control: 0 when the key types nothing.
@@ -199,17 +202,28 @@ WCHAR PlainChar(UINT vk, bool shift, bool caps)
         if (p.vk == vk) return static_cast<WCHAR>(shift ? p.shifted : p.plain);
     }
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_BACK: return 0x08;
-    case VK_TAB: return 0x09;
-    case VK_RETURN: return 0x0D;
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: return 0;
+    case VK_SPACE:
+        return ' ';
+    case VK_BACK:
+        return 0x08;
+    case VK_TAB:
+        return 0x09;
+    case VK_RETURN:
+        return 0x0D;
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_MULTIPLY:
+        return '*';
+    case VK_ADD:
+        return '+';
+    case VK_SUBTRACT:
+        return '-';
+    case VK_DECIMAL:
+        return '.';
+    case VK_DIVIDE:
+        return '/';
+    default:
+        return 0;
     }
 }
 
@@ -218,17 +232,28 @@ WCHAR ControlChar(UINT vk, bool shift)
 {
     if (vk >= 'A' && vk <= 'Z') return static_cast<WCHAR>(vk - 'A' + 1);
     switch (vk) {
-    case VK_OEM_4: return 0x1B;
-    case VK_OEM_5: return 0x1C;
-    case VK_OEM_6: return 0x1D;
-    case '6': return shift ? 0x1E : 0;
-    case VK_OEM_MINUS: return shift ? 0x1F : 0;
-    case VK_SPACE: return ' ';
-    case VK_BACK: return 0x7F;
-    case VK_RETURN: return 0x0A;
-    case VK_ESCAPE: return 0x1B;
-    case VK_CANCEL: return 0x03;
-    default: return 0;
+    case VK_OEM_4:
+        return 0x1B;
+    case VK_OEM_5:
+        return 0x1C;
+    case VK_OEM_6:
+        return 0x1D;
+    case '6':
+        return shift ? 0x1E : 0;
+    case VK_OEM_MINUS:
+        return shift ? 0x1F : 0;
+    case VK_SPACE:
+        return ' ';
+    case VK_BACK:
+        return 0x7F;
+    case VK_RETURN:
+        return 0x0A;
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_CANCEL:
+        return 0x03;
+    default:
+        return 0;
     }
 }
 
@@ -315,7 +340,10 @@ SHORT GetKeyState(int virtualKey)
     return result;
 }
 
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    return GetKeyState(virtualKey);
+}
 
 BOOL GetKeyboardState(BYTE* keyState)
 {

@@ -46,7 +46,8 @@ void TranslateText(const SDL_TextInputEvent& text)
     HWND target = KeyTarget(text.windowID);
     if (target == nullptr) return;
     zelplat::WString units = zelplat::Utf8ToWide(text.text);
-    for (zelplat::wchar16 u : units) zelplat::window::QueueMessage(target, WM_CHAR, u, 1);
+    for (zelplat::wchar16 u : units)
+        zelplat::window::QueueMessage(target, WM_CHAR, u, 1);
 }
 
 void TranslateMotion(const SDL_MouseMotionEvent& motion)
@@ -68,12 +69,23 @@ struct ButtonMessages {
 bool ButtonOf(Uint8 button, ButtonMessages& out)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: out = {VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, 0}; return true;
-    case SDL_BUTTON_RIGHT: out = {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, 0}; return true;
-    case SDL_BUTTON_MIDDLE: out = {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, 0}; return true;
-    case SDL_BUTTON_X1: out = {VK_XBUTTON1, WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON1}; return true;
-    case SDL_BUTTON_X2: out = {VK_XBUTTON2, WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON2}; return true;
-    default: return false;
+    case SDL_BUTTON_LEFT:
+        out = {VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, 0};
+        return true;
+    case SDL_BUTTON_RIGHT:
+        out = {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, 0};
+        return true;
+    case SDL_BUTTON_MIDDLE:
+        out = {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, 0};
+        return true;
+    case SDL_BUTTON_X1:
+        out = {VK_XBUTTON1, WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON1};
+        return true;
+    case SDL_BUTTON_X2:
+        out = {VK_XBUTTON2, WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON2};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -113,15 +125,21 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     if (w == nullptr) return;
     using namespace zelplat::window;
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: QueueMessage(w, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: ChangeFocus(w, Delivery::Post); break;
+    case SDL_WINDOWEVENT_CLOSE:
+        QueueMessage(w, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        ChangeFocus(w, Delivery::Post);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (Focus() == w) ChangeFocus(nullptr, Delivery::Post);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         NoteClientResized(w, e.data1, e.data2, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, Delivery::Post);
         break;
-    case SDL_WINDOWEVENT_MOVED: NoteClientMoved(w, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_MOVED:
+        NoteClientMoved(w, e.data1, e.data2);
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         NoteWindowState(w, true, false);
         NoteClientResized(w, 0, 0, SIZE_MINIMIZED, Delivery::Post);
@@ -132,35 +150,55 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         NoteWindowState(w, false, maximized);
         RECT client;
         GetClientRect(w, &client);
-        NoteClientResized(w, client.right, client.bottom, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                          Delivery::Post);
+        NoteClientResized(w, client.right, client.bottom, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, Delivery::Post);
         break;
     }
-    case SDL_WINDOWEVENT_SHOWN: w->visible = true; break;
-    case SDL_WINDOWEVENT_HIDDEN: w->visible = false; break;
-    default: break;
+    case SDL_WINDOWEVENT_SHOWN:
+        w->visible = true;
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        w->visible = false;
+        break;
+    default:
+        break;
     }
 }
 
 // SDL's quit request (a signal, or the last window closed) asks every window to close.
 void TranslateQuit()
 {
-    for (HWND w : zelplat::window::Windows()) zelplat::window::QueueMessage(w, WM_CLOSE, 0, 0);
+    for (HWND w : zelplat::window::Windows())
+        zelplat::window::QueueMessage(w, WM_CLOSE, 0, 0);
 }
 
 void Translate(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: TranslateKey(e.key); break;
-    case SDL_TEXTINPUT: TranslateText(e.text); break;
-    case SDL_MOUSEMOTION: TranslateMotion(e.motion); break;
+    case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        TranslateText(e.text);
+        break;
+    case SDL_MOUSEMOTION:
+        TranslateMotion(e.motion);
+        break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
-    case SDL_MOUSEWHEEL: TranslateWheel(e.wheel); break;
-    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
-    case SDL_QUIT: TranslateQuit(); break;
-    default: break;
+    case SDL_MOUSEBUTTONUP:
+        TranslateButton(e.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        TranslateWheel(e.wheel);
+        break;
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(e.window);
+        break;
+    case SDL_QUIT:
+        TranslateQuit();
+        break;
+    default:
+        break;
     }
 }
 
@@ -171,7 +209,8 @@ void Pump()
     while (SDL_PollEvent(&e) == 1) {
         // A copy, so that an observer may remove itself while it is called.
         auto observers = g_observers;
-        for (auto& [fn, user] : observers) fn(e, user);
+        for (auto& [fn, user] : observers)
+            fn(e, user);
         Translate(e);
     }
 }
@@ -220,7 +259,10 @@ void PurgeMessagesOf(HWND hwnd)
     std::erase_if(g_queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
 }
 
-DWORD MessageTime() { return SDL_GetTicks(); }
+DWORD MessageTime()
+{
+    return SDL_GetTicks();
+}
 
 } // namespace window
 } // namespace zelplat
@@ -245,7 +287,8 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     if (msg == nullptr) return -1;
-    while (!PeekMessageW(msg, hwnd, filterMin, filterMax, PM_REMOVE)) SDL_WaitEventTimeout(nullptr, 50);
+    while (!PeekMessageW(msg, hwnd, filterMin, filterMax, PM_REMOVE))
+        SDL_WaitEventTimeout(nullptr, 50);
     return msg->message != WM_QUIT;
 }
 
@@ -285,11 +328,14 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (static_cast<DWORD>(lParam) & (1u << 29))) SendMessageW(hwnd, WM_CLOSE, 0, 0);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -306,4 +352,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-DWORD GetMessageTime() { return zelplat::window::MessageTime(); }
+DWORD GetMessageTime()
+{
+    return zelplat::window::MessageTime();
+}

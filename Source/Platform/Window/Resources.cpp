@@ -45,15 +45,27 @@ void NoteCursor(HWND hwnd, int clientX, int clientY)
     g_cursor = POINT{origin.x + clientX, origin.y + clientY};
 }
 
-POINT CursorPosition() { return g_cursor; }
+POINT CursorPosition()
+{
+    return g_cursor;
+}
 
 } // namespace zelplat::window
 
-HMODULE GetModuleHandleW(LPCWSTR moduleName) { return moduleName == nullptr ? &g_module : nullptr; }
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    return moduleName == nullptr ? &g_module : nullptr;
+}
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return StockResource(instance, name); }
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    return StockResource(instance, name);
+}
 
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return StockResource(instance, name); }
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+{
+    return StockResource(instance, name);
+}
 
 HCURSOR SetCursor(HCURSOR cursor)
 {

@@ -60,35 +60,53 @@ int GetSystemMetrics(int index)
 {
     int width = 0, height = 0;
     switch (index) {
-    case SM_CXSCREEN: zelplat::DesktopSize(width, height); return width;
-    case SM_CYSCREEN: zelplat::DesktopSize(width, height); return height;
+    case SM_CXSCREEN:
+        zelplat::DesktopSize(width, height);
+        return width;
+    case SM_CYSCREEN:
+        zelplat::DesktopSize(width, height);
+        return height;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
+    case SM_CYHSCROLL:
+        return 16;
     case SM_CYCAPTION:
-    case SM_CYMENU: return 19;
+    case SM_CYMENU:
+        return 19;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXFIXEDFRAME:
-    case SM_CYFIXEDFRAME: return 3;
+    case SM_CYFIXEDFRAME:
+        return 3;
     case SM_CXFRAME:
     case SM_CYFRAME:
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
+        return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+        return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
+    case SM_CYSMICON:
+        return 16;
+    case SM_CXMIN:
+        return 112;
+    case SM_CYMIN:
+        return 27;
     case SM_MOUSEPRESENT:
-    case SM_MOUSEWHEELPRESENT: return 1;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_CMONITORS: return zelplat::EnsureVideo() ? SDL_GetNumVideoDisplays() : 0;
-    default: return 0;
+    case SM_MOUSEWHEELPRESENT:
+        return 1;
+    case SM_CMOUSEBUTTONS:
+        return 3;
+    case SM_CMONITORS:
+        return zelplat::EnsureVideo() ? SDL_GetNumVideoDisplays() : 0;
+    default:
+        return 0;
     }
 }
 
@@ -99,7 +117,10 @@ HDC GetDC(HWND hwnd)
     return new HDC__{hwnd};
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+HDC GetWindowDC(HWND hwnd)
+{
+    return GetDC(hwnd);
+}
 
 int ReleaseDC(HWND, HDC dc)
 {
@@ -113,14 +134,23 @@ int GetDeviceCaps(HDC dc, int index)
     if (dc == nullptr) return 0;
     int width = 0, height = 0;
     switch (index) {
-    case HORZRES: zelplat::DesktopSize(width, height); return width;
-    case VERTRES: zelplat::DesktopSize(width, height); return height;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
+    case HORZRES:
+        zelplat::DesktopSize(width, height);
+        return width;
+    case VERTRES:
+        zelplat::DesktopSize(width, height);
+        return height;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case VREFRESH: return DisplayRefreshRate();
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    case VREFRESH:
+        return DisplayRefreshRate();
+    default:
+        return 0;
     }
 }
 

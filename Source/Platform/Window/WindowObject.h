@@ -8,6 +8,7 @@
 
 #include "Platform/Text/WideString.h"
 #include "Platform/Window/WindowApi.h"
+#include "Platform/Window/WindowSimulation.h"
 
 struct WNDCLASSEXW;
 
@@ -44,17 +45,6 @@ bool IsLiveWindow(HWND hwnd);
 typedef void (*EventObserver)(const SDL_Event& event, void* user);
 void AddEventObserver(EventObserver fn, void* user);
 void RemoveEventObserver(EventObserver fn, void* user);
-
-// Gives the window the focus (or takes it away) as if SDL had reported it: the
-// focus changes now, the activation and focus messages are queued, and an SDL
-// window event is pushed so that event observers see the change too.
-void SimulateFocus(HWND hwnd, bool focused);
-
-// The screen size reported by GetSystemMetrics and GetDeviceCaps; a width or
-// height of 0 goes back to SDL's desktop display mode.
-void SetDesktopSizeOverride(int width, int height);
-// The screen size in use: the override, else display 0's desktop mode.
-void DesktopSize(int& width, int& height);
 
 // Frame of a window of that style: left and right border widths, top (caption
 // included) and bottom heights.

@@ -1,6 +1,7 @@
 // Window classes and windows: each window is a record around an SDL window whose
 // size is the client area; the outer rectangle adds the frame its style implies.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Platform/Text/WideConvert.h"
@@ -21,6 +22,9 @@ struct WindowClass {
 std::vector<WindowClass> g_classes;
 ATOM g_nextAtom = 0xC000;
 std::vector<HWND> g_windows;
+// Destroyed records are kept, so that a new window never takes the address of
+// a destroyed one and a stale handle stays dead.
+std::vector<std::unique_ptr<HWND__>> g_destroyed;
 HWND__ g_desktop;
 HWND g_focus = nullptr;
 
@@ -134,6 +138,16 @@ void ApplyShowCommand(HWND__* w, int command)
     }
 }
 
+void PushWindowEvent(const HWND__* w, Uint8 event)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.timestamp = SDL_GetTicks();
+    e.window.windowID = w->sdlId;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
 } // namespace
 
 namespace zelplat {
@@ -144,6 +158,10 @@ bool EnsureVideo()
     if (started) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
+    // SDL loads the GL driver with the first OpenGL window and unloads it with
+    // the last; holding it for the process spares the drivers a reload (and
+    // what some of them leak at each unload) whenever the game replaces its window.
+    SDL_GL_LoadLibrary(nullptr);
     started = true;
     return true;
 }
@@ -163,7 +181,10 @@ HWND WindowFromSdlId(uint32_t sdlWindowId)
     return nullptr;
 }
 
-bool IsLiveWindow(HWND hwnd) { return Live(hwnd) != nullptr; }
+bool IsLiveWindow(HWND hwnd)
+{
+    return Live(hwnd) != nullptr;
+}
 
 RECT FrameOf(DWORD style)
 {
@@ -190,12 +211,14 @@ void SimulateFocus(HWND hwnd, bool focused)
         window::ChangeFocus(w, Delivery::Post);
     else if (g_focus == w)
         window::ChangeFocus(nullptr, Delivery::Post);
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.timestamp = SDL_GetTicks();
-    e.window.windowID = w->sdlId;
-    e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
+    PushWindowEvent(w, focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+void SimulateClose(HWND hwnd)
+{
+    HWND__* w = LiveSdl(hwnd);
+    if (w == nullptr) return;
+    PushWindowEvent(w, SDL_WINDOWEVENT_CLOSE);
 }
 
 namespace window {
@@ -256,9 +279,15 @@ void NoteWindowState(HWND hwnd, bool minimized, bool maximized)
     hwnd->maximized = maximized;
 }
 
-HWND Focus() { return g_focus; }
+HWND Focus()
+{
+    return g_focus;
+}
 
-const std::vector<HWND>& Windows() { return g_windows; }
+const std::vector<HWND>& Windows()
+{
+    return g_windows;
+}
 
 } // namespace window
 } // namespace zelplat
@@ -317,8 +346,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     w->sdlId = SDL_GetWindowID(w->sdlWindow);
     g_windows.push_back(w);
 
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title, className,
-                     exStyle};
+    CREATESTRUCTW cs{param, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                     title, className, exStyle};
     if (SendMessageW(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(w);
         return nullptr;
@@ -339,11 +368,15 @@ BOOL DestroyWindow(HWND hwnd)
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), w));
     zelplat::window::PurgeMessagesOf(w);
     SDL_DestroyWindow(w->sdlWindow);
-    delete w;
+    *w = HWND__{};
+    g_destroyed.emplace_back(w);
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Live(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd)
+{
+    return Live(hwnd) != nullptr;
+}
 
 BOOL IsWindowVisible(HWND hwnd)
 {
@@ -370,7 +403,10 @@ BOOL ShowWindow(HWND hwnd, int command)
     return wasVisible;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return LiveSdl(hwnd) != nullptr; }
+BOOL UpdateWindow(HWND hwnd)
+{
+    return LiveSdl(hwnd) != nullptr;
+}
 
 BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
 {
@@ -443,7 +479,10 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD)
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 BOOL ScreenToClient(HWND hwnd, POINT* point)
 {
@@ -465,9 +504,15 @@ BOOL ClientToScreen(HWND hwnd, POINT* point)
     return TRUE;
 }
 
-HWND GetDesktopWindow() { return &g_desktop; }
+HWND GetDesktopWindow()
+{
+    return &g_desktop;
+}
 
-HWND GetFocus() { return g_focus; }
+HWND GetFocus()
+{
+    return g_focus;
+}
 
 HWND SetFocus(HWND hwnd)
 {
@@ -477,9 +522,18 @@ HWND SetFocus(HWND hwnd)
     return old;
 }
 
-HWND GetActiveWindow() { return g_focus; }
-HWND SetActiveWindow(HWND hwnd) { return SetFocus(hwnd); }
-HWND GetForegroundWindow() { return g_focus; }
+HWND GetActiveWindow()
+{
+    return g_focus;
+}
+HWND SetActiveWindow(HWND hwnd)
+{
+    return SetFocus(hwnd);
+}
+HWND GetForegroundWindow()
+{
+    return g_focus;
+}
 
 BOOL SetForegroundWindow(HWND hwnd)
 {

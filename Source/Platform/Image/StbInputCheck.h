@@ -1,0 +1,15 @@
+// Checks run on the bytes before stb_image sees them, for input the stb
+// release we build against mishandles: a JPEG Huffman table of more than 256
+// codes is written past its array, and PNM header numbers overflow an int.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelplat {
+
+// False when data holds one of the inputs above; true for sound data and for
+// anything that is neither JPEG nor PNM.
+bool StbCanReadSafely(const uint8_t* data, size_t size);
+
+} // namespace zelplat
