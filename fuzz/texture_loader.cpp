@@ -17,7 +17,9 @@
 
 namespace {
 
-IDirect3DDevice9* MakeHeadlessDevice()
+// The window stays with the fuzzer's state for the whole run; it is
+// destroyed at once when no device can be made on it.
+IDirect3DDevice9* MakeHeadlessDevice(HWND& window)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WNDCLASSEXW wc = {};
@@ -25,10 +27,10 @@ IDirect3DDevice9* MakeHeadlessDevice()
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = ZW("ZELCore fuzz");
     if (!RegisterClassExW(&wc)) return nullptr;
-    HWND window = CreateWindowExW(0, ZW("ZELCore fuzz"), ZW("fuzz"), WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+    window = CreateWindowExW(0, ZW("ZELCore fuzz"), ZW("fuzz"), WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
                                   nullptr, nullptr);
     IDirect3D9* d3d = window ? Direct3DCreate9(D3D_SDK_VERSION) : nullptr;
-    if (!d3d) return nullptr;
+    IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS params = {};
     params.BackBufferWidth = 16;
     params.BackBufferHeight = 16;
@@ -37,10 +39,14 @@ IDirect3DDevice9* MakeHeadlessDevice()
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.hDeviceWindow = window;
     params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &params, &device)))
-        return nullptr;
+    if (d3d && FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                        D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device)))
+        device = nullptr;
+    if (d3d) d3d->Release();
+    if (!device && window) {
+        DestroyWindow(window);
+        window = nullptr;
+    }
     return device;
 }
 
@@ -48,10 +54,11 @@ struct SFuzzState {
     SFuzzState()
     {
         zelplat::SetDebugOutputEnabled(false);
-        device = MakeHeadlessDevice();
+        device = MakeHeadlessDevice(window);
         path = "/tmp/zel_fuzz_texture_" + std::to_string(getpid()) + ".bin";
         widePath = zelplat::Utf8ToWide(path);
     }
+    HWND window = nullptr;
     IDirect3DDevice9* device = nullptr;
     std::string path;
     zelplat::WString widePath;
