@@ -75,9 +75,8 @@ void InsertRate(std::vector<UINT>& rates, UINT rate)
 // Adds one usable mode to the sorted size list, merging it into its size.
 void AddMode(std::vector<SBackBufferFormatInfo>& modes, const D3DDISPLAYMODE& mode)
 {
-    auto it = std::find_if(modes.begin(), modes.end(), [&](const SBackBufferFormatInfo& m) {
-        return !IsSmallerSize(m, mode.Width, mode.Height);
-    });
+    auto it = std::find_if(modes.begin(), modes.end(),
+                           [&](const SBackBufferFormatInfo& m) { return !IsSmallerSize(m, mode.Width, mode.Height); });
     if (it == modes.end() || it->m_Width != mode.Width || it->m_Height != mode.Height) {
         SBackBufferFormatInfo size;
         size.m_Width = mode.Width;
@@ -114,8 +113,7 @@ std::vector<UINT> SelectRates(const std::vector<UINT>& rates, int selection)
     return std::vector<UINT>(rates.end() - kept, rates.end());
 }
 
-void SelectFormats(const SFindModeParams& params, const std::vector<D3DFORMAT>& source,
-                   std::vector<D3DFORMAT>& out)
+void SelectFormats(const SFindModeParams& params, const std::vector<D3DFORMAT>& source, std::vector<D3DFORMAT>& out)
 {
     auto sizeMatches = [&](D3DFORMAT format) {
         return params.m_BitsPerPixel == 0 || GetSizeFormat(format) == params.m_BitsPerPixel;
@@ -142,7 +140,8 @@ CAddapterInfo::CAddapterInfo(IDirect3D9* d3d) : m_D3D(d3d)
 void CAddapterInfo::FindMode()
 {
     m_AdapterFormats.clear();
-    for (std::vector<SDisplayModeI>& records : m_FullScreenModes) records.clear();
+    for (std::vector<SDisplayModeI>& records : m_FullScreenModes)
+        records.clear();
     if (m_D3D == nullptr) return;
 
     for (D3DFORMAT format : CANDIDATE_FORMATS) {
@@ -150,14 +149,16 @@ void CAddapterInfo::FindMode()
     }
     if (m_AdapterFormats.empty()) return;
 
-    for (std::vector<SDisplayModeI>& records : m_FullScreenModes) records.resize(m_AdapterFormats.size());
+    for (std::vector<SDisplayModeI>& records : m_FullScreenModes)
+        records.resize(m_AdapterFormats.size());
 
     // A windowed device shows on the desktop's format, which the table does not
     // know; the first display format stands for it.
     for (int type = 0; type < DEV_TYPE_COUNT; ++type) {
         BuildMode(GetDevType(type), m_AdapterFormats.front(), 0, m_WindowedModes[type]);
     }
-    for (SDisplayModeI& record : m_WindowedModes) record.m_AdapterFormat = D3DFMT_UNKNOWN;
+    for (SDisplayModeI& record : m_WindowedModes)
+        record.m_AdapterFormat = D3DFMT_UNKNOWN;
 
     for (std::size_t f = 0; f < m_AdapterFormats.size(); ++f) {
         for (int type = 0; type < DEV_TYPE_COUNT; ++type) {
@@ -293,7 +294,8 @@ void GetFormatToString(D3DFORMAT format, unsigned short* name, std::size_t capac
     const SFormatDesc* desc = FindFormatDesc(format);
     if (desc == nullptr || name == nullptr || capacity == 0) return;
     std::size_t i = 0;
-    for (; i + 1 < capacity && desc->m_Name[i] != 0; ++i) name[i] = static_cast<unsigned short>(desc->m_Name[i]);
+    for (; i + 1 < capacity && desc->m_Name[i] != 0; ++i)
+        name[i] = static_cast<unsigned short>(desc->m_Name[i]);
     name[i] = 0;
 }
 

@@ -15,7 +15,7 @@
 namespace zelcore {
 
 class CAddapterInfo {
-public:
+  public:
     // Borrows d3d (never released here; it must outlive this table) and builds
     // the table at once. Without an object every list stays empty and every
     // query fails.
@@ -36,7 +36,7 @@ public:
     // The largest size of the windowed record of the reference device type.
     SBackBufferFormatInfo GetMaxMode() const;
 
-protected:
+  protected:
     // Enumerates everything into the table; the constructor runs it.
     void FindMode();
     // Refills out's back-buffer formats and modes for one device type and
@@ -49,7 +49,7 @@ protected:
 
     static constexpr int DEV_TYPE_COUNT = 3;
 
-private:
+  private:
     // The record a query searches, or null when there is none.
     const SDisplayModeI* SourceRecord(D3DDEVTYPE devType, int fullScreen, D3DFORMAT adapterFormat) const;
 

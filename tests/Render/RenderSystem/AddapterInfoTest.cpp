@@ -23,14 +23,16 @@ D3DDISPLAYMODE Mode(UINT width, UINT height, UINT rate, D3DFORMAT format = D3DFM
 std::vector<SizeRates> Sizes(const SDisplayModeI& record)
 {
     std::vector<SizeRates> sizes;
-    for (const SBackBufferFormatInfo& mode : record.m_Modes) sizes.emplace_back(mode.m_Width, mode.m_Height, mode.m_Rates);
+    for (const SBackBufferFormatInfo& mode : record.m_Modes)
+        sizes.emplace_back(mode.m_Width, mode.m_Height, mode.m_Rates);
     return sizes;
 }
 
 std::vector<std::pair<UINT, UINT>> SizesOnly(const SDisplayModeI& record)
 {
     std::vector<std::pair<UINT, UINT>> sizes;
-    for (const SBackBufferFormatInfo& mode : record.m_Modes) sizes.emplace_back(mode.m_Width, mode.m_Height);
+    for (const SBackBufferFormatInfo& mode : record.m_Modes)
+        sizes.emplace_back(mode.m_Width, mode.m_Height);
     return sizes;
 }
 
@@ -55,8 +57,8 @@ SDisplayModeI Query(const CAddapterInfo& info, const SFindModeParams& params)
 TEST(AddapterInfo, MergesRatesPerSizeAndSortsSizes)
 {
     CFakeDirect3D9 d3d;
-    d3d.m_Modes[D3DFMT_X8R8G8B8] = {Mode(800, 600, 75),  Mode(640, 480, 60), Mode(1024, 768, 60), Mode(800, 600, 60),
-                                    Mode(640, 480, 60),  Mode(800, 480, 85), Mode(640, 480, 50)};
+    d3d.m_Modes[D3DFMT_X8R8G8B8] = {Mode(800, 600, 75), Mode(640, 480, 60), Mode(1024, 768, 60), Mode(800, 600, 60),
+                                    Mode(640, 480, 60), Mode(800, 480, 85), Mode(640, 480, 50)};
     CAddapterInfo info(&d3d);
 
     const std::vector<SizeRates> expected = {
@@ -71,7 +73,8 @@ TEST(AddapterInfo, MergesRatesPerSizeAndSortsSizes)
     EXPECT_EQ(1024u, largest.m_Width);
     EXPECT_EQ(768u, largest.m_Height);
     EXPECT_TRUE(largest.m_Rates.empty());
-    for (UINT adapter : d3d.m_AdaptersAsked) EXPECT_EQ(0u, adapter);
+    for (UINT adapter : d3d.m_AdaptersAsked)
+        EXPECT_EQ(0u, adapter);
 }
 
 TEST(AddapterInfo, ModesWithoutRateOnlyCountTowardsTheLargest)
@@ -150,7 +153,8 @@ TEST(AddapterInfo, BackBufferFormatsFollowWantedOrderAndSize)
     for (const auto& c : cases) {
         SFindModeParams params = AllOf();
         params.m_BitsPerPixel = c.bits;
-        for (D3DFORMAT format : c.wanted) params.PushFormat(format);
+        for (D3DFORMAT format : c.wanted)
+            params.PushFormat(format);
         const SDisplayModeI out = Query(info, params);
         EXPECT_EQ(c.expected, out.m_BackBufferFormats) << "bits " << c.bits << ", wanted " << c.wanted.size();
         EXPECT_EQ(1u, out.m_Modes.size());
@@ -160,9 +164,8 @@ TEST(AddapterInfo, BackBufferFormatsFollowWantedOrderAndSize)
 TEST(AddapterInfo, SizeFiltersAndFourToThree)
 {
     CFakeDirect3D9 d3d;
-    d3d.m_Modes[D3DFMT_X8R8G8B8] = {Mode(320, 240, 60),   Mode(512, 384, 60),  Mode(640, 480, 60),
-                                    Mode(800, 600, 60),   Mode(1024, 768, 60), Mode(1280, 720, 60),
-                                    Mode(1280, 1024, 60)};
+    d3d.m_Modes[D3DFMT_X8R8G8B8] = {Mode(320, 240, 60),  Mode(512, 384, 60),  Mode(640, 480, 60),  Mode(800, 600, 60),
+                                    Mode(1024, 768, 60), Mode(1280, 720, 60), Mode(1280, 1024, 60)};
     CAddapterInfo info(&d3d);
 
     typedef std::vector<std::pair<UINT, UINT>> Sizes_;
@@ -307,7 +310,8 @@ TEST(AddapterInfo, DepthFormatIsTheFirstAccepted)
     EXPECT_EQ(D3DFMT_D15S1, info.GetDepthFormat(D3DDEVTYPE_HAL, D3DFMT_R5G6B5));
     d3d.m_AcceptedDepthFormats = {D3DFMT_D24S8, D3DFMT_D32};
     EXPECT_EQ(D3DFMT_UNKNOWN, info.GetDepthFormat(D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8));
-    for (UINT adapter : d3d.m_AdaptersAsked) EXPECT_EQ(0u, adapter);
+    for (UINT adapter : d3d.m_AdaptersAsked)
+        EXPECT_EQ(0u, adapter);
 }
 
 TEST(AddapterInfo, WithoutDirect3DEveryQueryFails)

@@ -11,7 +11,7 @@
 #include "Platform/Device/D3D9Interfaces.h"
 
 class CFakeDirect3D9 : public IDirect3D9 {
-public:
+  public:
     // Modes listed per display format, in the order EnumAdapterModes gives them.
     std::map<D3DFORMAT, std::vector<D3DDISPLAYMODE>> m_Modes;
     // Mode indices whose read fails although they are below the count.
