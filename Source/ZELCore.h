@@ -2,7 +2,29 @@
 // of the library and the platform types and constants that interface uses.
 #pragma once
 
+// Platform types, wide text, files, clock and the debugger channel.
 #include "Platform/PlatformTypes.h"
 #include "Platform/Text/WideString.h"
 #include "Platform/Text/WideConvert.h"
 #include "Platform/Text/WideFormat.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/File/FileSystem.h"
+#include "Platform/Clock/Clock.h"
+#include "Platform/Debug/DebugOutput.h"
+#include "Platform/Debug/ProcessMemory.h"
+
+// Shared types and math.
+#include "Core/CoreTypes.h"
+#include "Core/Math/Vec3.h"
+#include "Core/Math/Vec4.h"
+#include "Core/Math/Mat4.h"
+#include "Core/Math/AABBox3.h"
+#include "Core/Math/Rect2.h"
+#include "Core/Math/Triangle3.h"
+
+// Reporting and the HTML log, the timer, the script registry.
+#include "Core/Error.h"
+#include "Core/DebugSystem.h"
+#include "Core/Report.h"
+#include "Core/Timer.h"
+#include "Script/ScriptFunctions.h"

@@ -7,6 +7,9 @@
 
 namespace zelcore {
 
+class CDebugSystem;
+class CError;
+
 // Opens the global log at directory\fileName (see CDebugSystem).
 void InitDebugSystem(const unsigned short* directory, const unsigned short* fileName);
 // Pending message := the formatted text (wide printf conventions).
@@ -16,6 +19,13 @@ void ErrorAddFileAndLine(const unsigned short* file, int line);
 void AddDebugError();
 void AddDebugInfo();
 void AddDebugWarning();
+
+// The process-wide log and pending record, alive from library load to unload
+// (reports made while the library is being unloaded still reach the debugger
+// output). Unloading appends the footer if the global log is open.
+CDebugSystem& GlobalDebugSystem();
+// The last report's message, file and line; overwritten by the next report.
+CError& PendingError();
 
 } // namespace zelcore
 

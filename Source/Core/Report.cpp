@@ -1,0 +1,83 @@
+// The process-wide log and pending record behind the reporting functions.
+// The log is built in storage that is never destroyed, so components whose
+// static objects report during unload never reach a destroyed log; a separate
+// static object closes it (footer included) when the library is unloaded.
+#include "Core/Report.h"
+
+#include <cstdarg>
+#include <new>
+
+#include "Core/DebugSystem.h"
+#include "Core/Error.h"
+#include "Platform/Text/WideFormat.h"
+
+namespace zelcore {
+
+namespace {
+
+CError g_pending;
+
+CDebugSystem& Log()
+{
+    alignas(CDebugSystem) static unsigned char storage[sizeof(CDebugSystem)];
+    static CDebugSystem* const log = new (storage) CDebugSystem();
+    return *log;
+}
+
+struct GlobalLogCloser {
+    GlobalLogCloser() { Log(); }
+    ~GlobalLogCloser() { Log().StopLogging(); }
+};
+
+GlobalLogCloser g_closer;
+
+} // namespace
+
+CDebugSystem& GlobalDebugSystem()
+{
+    return Log();
+}
+
+CError& PendingError()
+{
+    return g_pending;
+}
+
+void InitDebugSystem(const unsigned short* directory, const unsigned short* fileName)
+{
+    CDebugSystem& log = Log();
+    log.SetSaveDirectory(directory);
+    log.m_Owner = nullptr;
+    log.m_Open = 1;
+    log.InitHtmlLog(fileName);
+}
+
+void InitError(const unsigned short* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    zelplat::WideFormatToField(g_pending.m_Message, CError::kFieldSize, format, args);
+    va_end(args);
+}
+
+void ErrorAddFileAndLine(const unsigned short* file, int line)
+{
+    g_pending.AddFileAndLine(file, line);
+}
+
+void AddDebugError()
+{
+    Log().Error();
+}
+
+void AddDebugInfo()
+{
+    Log().Info();
+}
+
+void AddDebugWarning()
+{
+    Log().Warning();
+}
+
+} // namespace zelcore

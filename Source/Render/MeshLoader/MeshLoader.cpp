@@ -1,0 +1,527 @@
+// The model file container. Files come from outside, so the whole record chain
+// of a named model file is checked once, when the file is cached: afterwards
+// every query walks records that are known to lie inside the buffer.
+#include "Render/MeshLoader/MeshLoader.h"
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "Core/Report.h"
+#include "Platform/PlatformTypes.h"
+#include "Platform/Text/WideConvert.h"
+
+namespace zelcore {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kNameOffset = 4;
+constexpr std::size_t kNameSize = 50;
+constexpr std::size_t kWideNameCapacity = 260;
+
+const CMeshLoader::SRecordLayout kEffLayout = {74, 151, ZW("GetMatrixTransformEff. Invalid number model. Number = %i."),
+                                               ZW("GetMatrixTransformEff. Invalid number model. Number = %i.")};
+const CMeshLoader::SRecordLayout kZelmLayout = {78, 155, ZW("LoadMeshZelm. Invalid number model. Number = %i."),
+                                                ZW("LoadMeshZelm. Invalid number model. Number = %i.")};
+const CMeshLoader::SRecordLayout kZeltLayout = {70, 146, ZW("LoadMeshZelt. Invalid number model. Number = %i."),
+                                                ZW("LoadMeshZelt. Invalid number model. Number = %i.")};
+const CMeshLoader::SRecordLayout kZelpLayout = {62, 138, ZW("LoadMeshZelp. Invalid number model. Number = %i."),
+                                                ZW("LoadMeshZelp. InvalBid number model. Number = %i.")};
+
+using L = CMeshLoader;
+const CMeshLoader::SModelFormat kFormats[] = {
+    {L::TypeEff, &kEffLayout, 0, L::BodyEff, L::BodyNone, L::BodyNone, L::BodyRefused},
+    {L::TypeZelm, &kZelmLayout, 0, L::BodyZelm, L::BodyNone, L::BodyNone, L::BodyRefused},
+    {L::TypeZelt, &kZeltLayout, 0, L::BodyNone, L::BodyNone, L::BodyZelt, L::BodyRefused},
+    {L::TypeZelp, &kZelpLayout, 0, L::BodyNone, L::BodyZelp, L::BodyNone, L::BodyRefused},
+    {L::TypeFm2d, &kZelmLayout, 1, L::BodyFm2d, L::BodyNone, L::BodyNone, L::BodyRefused},
+    {L::TypeFlatTriangles, &kZeltLayout, 1, L::BodyNone, L::BodyNone, L::BodyZelt, L::BodyRefused},
+    {L::TypeFlatPoints, &kZelpLayout, 1, L::BodyNone, L::BodyZelp, L::BodyNone, L::BodyRefused},
+    {L::TypeZel, nullptr, 0, L::BodyZel, L::BodyNone, L::BodyNone, L::BodyZel},
+};
+// Every code that is no model file: loads succeed with nothing loaded.
+const CMeshLoader::SModelFormat kOtherFormat = {0, nullptr, 0, L::BodyNone, L::BodyNone, L::BodyNone, L::BodyRefused};
+
+struct SLoadMessages {
+    const unsigned short* m_InvalidFile;
+    const unsigned short* m_NoModelName;
+    const unsigned short* m_LoadFailed;
+};
+
+const SLoadMessages kLoadMessages[] = {
+    {ZW("LoadMesh. Invalid mesh file %s"), ZW("LoadMesh. No find model name %s from file %s."),
+     ZW("LoadMesh. Load mesh Number = %i File: %s")},
+    {ZW("LoadPoint. Invalid mesh file %s"), ZW("LoadPoint. No find model name %s from file %s."),
+     ZW("LoadPoint. Load point Number = %i File: %s")},
+    {ZW("LoadTriangle. Invalid mesh file %s"), ZW("LoadTriangle. No find model name %s from file %s."),
+     ZW("LoadTriangle. Load triangle Number = %i File: %s")},
+    {ZW("LoadAnimationMesh. Invalid mesh file %s"), ZW("LoadAnimationMesh. No find model name %s from file %s."),
+     ZW("LoadAnimationMesh. Load mesh Number = %i File: %s")},
+};
+
+// The formats of the tables above are chosen at run time, so they are reported
+// through the three steps directly rather than through the literal-only macro.
+template <typename... Args>
+void ReportError(const unsigned short* format, Args... args)
+{
+    InitError(format, args...);
+    ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
+    AddDebugError();
+}
+
+uint32_t ReadU32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+float ReadF32(const unsigned char* p)
+{
+    return std::bit_cast<float>(ReadU32(p));
+}
+
+// Windows-1252 bytes 0x80 to 0x9F; the five bytes the code page leaves
+// undefined map to the control characters of the same value, as Windows does.
+const unsigned short kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+zelplat::WString AnsiToWideName(const unsigned char* bytes, std::size_t length)
+{
+    zelplat::WString wide;
+    for (std::size_t i = 0; i < length && wide.size() + 1 < kWideNameCapacity; ++i) {
+        const unsigned char c = bytes[i];
+        wide.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    }
+    return wide;
+}
+
+bool ReadWholeFile(const zelplat::WString& file, std::vector<unsigned char>& out)
+{
+    std::ifstream in(zelplat::WideToUtf8(file), std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Checks the header and every record of a named model file against its size.
+// Reports the first fault and returns false.
+bool CheckRecordChain(const std::vector<unsigned char>& bytes, const CMeshLoader::SRecordLayout& layout,
+                      const unsigned short* file)
+{
+    if (bytes.size() < kHeaderSize) {
+        ZEL_ERROR("TestFile. No model count in file %s", file);
+        return false;
+    }
+    const uint32_t count = ReadU32(&bytes[4]);
+    std::size_t offset = kHeaderSize;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int record = static_cast<int>(i);
+        if (bytes.size() - offset < sizeof(uint32_t)) {
+            ZEL_ERROR("TestFile. Truncated model file. Record = %i. File: %s", record, file);
+            return false;
+        }
+        const uint32_t length = ReadU32(&bytes[offset]);
+        if (length < layout.FixedSize()) {
+            ZEL_ERROR("TestFile. Invalid record length. Record = %i. File: %s", record, file);
+            return false;
+        }
+        if (length > bytes.size() - offset) {
+            ZEL_ERROR("TestFile. Truncated model file. Record = %i. File: %s", record, file);
+            return false;
+        }
+        if (std::memchr(&bytes[offset + kNameOffset], 0, kNameSize) == nullptr) {
+            ZEL_ERROR("TestFile. Model name not terminated. Record = %i. File: %s", record, file);
+            return false;
+        }
+        offset += length;
+    }
+    return true;
+}
+
+} // namespace
+
+const CMeshLoader::SModelFormat* CMeshLoader::FindModelFormat(int32_t typeCode)
+{
+    for (const SModelFormat& format : kFormats) {
+        if (format.m_TypeCode == typeCode) return &format;
+    }
+    return &kOtherFormat;
+}
+
+CMeshLoader::CMeshLoader(CRenderSystem* renderSystem) : m_RenderSystem(renderSystem)
+{
+    if (m_RenderSystem == nullptr) ZEL_ERROR("MeshLoader. Null render system!!!");
+}
+
+CMeshLoader::~CMeshLoader()
+{
+    Release();
+}
+
+long CMeshLoader::Release()
+{
+    m_Buffer.clear();
+    m_Buffer.shrink_to_fit();
+    m_SizeBuffer = 0;
+    m_TempFile.clear();
+    m_TypeFile = -1;
+    return 0;
+}
+
+int CMeshLoader::TestFileName(const unsigned short* name) const
+{
+    const std::size_t nameLength = zelplat::WideLength(name);
+    const std::size_t pathLength = m_TempFile.size();
+    if (nameLength == 0 || nameLength > pathLength) return 0;
+    if (m_TempFile.compare(pathLength - nameLength, nameLength, name) != 0) return 0;
+    if (nameLength == pathLength) return 1;
+    const unsigned short before = m_TempFile[pathLength - nameLength - 1];
+    // '/' counts as well as '\': paths here may be written either way.
+    return (before == '\\' || before == '/' || before == ':') ? 1 : 0;
+}
+
+long CMeshLoader::TestFile(const unsigned short* file)
+{
+    if (file != nullptr && m_TypeFile != -1 && m_TempFile == file) return 0;
+    const zelplat::WString path = zelplat::ToWString(file);
+    std::vector<unsigned char> bytes;
+    try {
+        if (!ReadWholeFile(path, bytes)) {
+            ZEL_ERROR("TestFile. No open file %s", path.c_str());
+            return E_FAIL;
+        }
+    } catch (const std::bad_alloc&) {
+        ZEL_ERROR("TestFile. No new memory. File %s", path.c_str());
+        return E_FAIL;
+    }
+    return CacheBytes(path.c_str(), std::move(bytes));
+}
+
+long CMeshLoader::LoadFileFromMemory(const unsigned short* file, const unsigned char* bytes, std::size_t size)
+{
+    const zelplat::WString path = zelplat::ToWString(file);
+    std::vector<unsigned char> copy;
+    try {
+        copy.assign(bytes, bytes + (bytes == nullptr ? 0 : size));
+    } catch (const std::bad_alloc&) {
+        ZEL_ERROR("TestFile. No new memory. File %s", path.c_str());
+        return E_FAIL;
+    }
+    return CacheBytes(path.c_str(), std::move(copy));
+}
+
+long CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes)
+{
+    if (bytes.size() < sizeof(uint32_t) || bytes.size() > UINT32_MAX) {
+        ZEL_ERROR("TestFile. Invalid size file %s", file);
+        return E_FAIL;
+    }
+    const int32_t type = static_cast<int32_t>(ReadU32(bytes.data()));
+    const SModelFormat* format = FindModelFormat(type);
+    if (format->m_Layout != nullptr && !CheckRecordChain(bytes, *format->m_Layout, file)) return E_FAIL;
+    m_Buffer = std::move(bytes);
+    m_SizeBuffer = static_cast<uint32_t>(m_Buffer.size());
+    m_TempFile = file;
+    m_TypeFile = type;
+    return 0;
+}
+
+unsigned long CMeshLoader::HeaderCount() const
+{
+    return ReadU32(&m_Buffer[4]);
+}
+
+std::size_t CMeshLoader::RecordOffset(int number) const
+{
+    const unsigned long count = HeaderCount();
+    const unsigned long wanted = number < 0 ? 0ul : static_cast<unsigned long>(number);
+    if (wanted >= count) return 0;
+    std::size_t offset = kHeaderSize;
+    for (unsigned long i = 0; i < wanted; ++i) offset += ReadU32(&m_Buffer[offset]);
+    return offset;
+}
+
+zelplat::WString CMeshLoader::RecordName(std::size_t record) const
+{
+    const unsigned char* field = &m_Buffer[record + kNameOffset];
+    const void* end = std::memchr(field, 0, kNameSize);
+    const std::size_t length = static_cast<const unsigned char*>(end) - field;
+    return AnsiToWideName(field, length);
+}
+
+unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
+{
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("GetCountModel. Invalid mesh file %s", file);
+        return 0;
+    }
+    switch (m_TypeFile) {
+    case TypeEff: return GetCountModelEff();
+    case TypeZelm: return GetCountModelZelm();
+    case TypeZelt:
+    case TypeFlatTriangles: return GetCountModelZelt();
+    case TypeZelp:
+    case TypeFlatPoints: return GetCountModelZelp();
+    case TypeFm2d: return GetCountModelFm2d();
+    default: return 0;
+    }
+}
+
+int CMeshLoader::GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, unsigned long& count)
+{
+    count = 0;
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("GetCountModel. Invalid mesh file %s", file);
+        return 0;
+    }
+    if (CachedFormat()->m_Layout == nullptr) return 0;
+    return m_TypeFile == TypeEff ? GetListNameModelEff(names, count) : GetListNameModelZelm(names, count);
+}
+
+int CMeshLoader::GetNumberModelFromName(const unsigned short* file, const unsigned short* name)
+{
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("LoadMesh. Invalid mesh file %s", file);
+        return -1;
+    }
+    if (CachedFormat()->m_Layout == nullptr) return -1;
+    return FindNumberModelFromNameEff(name);
+}
+
+int CMeshLoader::IsFileModel(const unsigned short* file, const unsigned short* name)
+{
+    return GetNumberModelFromName(file, name) != -1 ? 1 : 0;
+}
+
+int CMeshLoader::Is2DFileModel(const unsigned short* file)
+{
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("Is2DFileModel. Invalid mesh file %s", file);
+        return 0;
+    }
+    return CachedFormat()->m_Is2D;
+}
+
+int CMeshLoader::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned short* file, int number)
+{
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("GetMatrixTransform. Invalid mesh file %s", file);
+        return 0;
+    }
+    switch (m_TypeFile) {
+    case TypeEff: return GetMatrixTransformEff(out, number);
+    case TypeZelm: return GetMatrixTransformZelm(out, number);
+    case TypeZelt:
+    case TypeFlatTriangles: return GetMatrixTransformZelt(out, number);
+    case TypeZelp:
+    case TypeFlatPoints: return GetMatrixTransformZelp(out, number);
+    case TypeFm2d: return GetMatrixTransformFm2d(out, number);
+    default: return 0;
+    }
+}
+
+int CMeshLoader::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned short* file, const unsigned short* name)
+{
+    const int number = GetNumberModelFromName(file, name);
+    if (number == -1) {
+        ZEL_ERROR("GetMatrixTransform. No find model name %s from file %s.", name, file);
+        return 0;
+    }
+    return GetMatrixTransform(out, file, number);
+}
+
+int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, int number)
+{
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("GetAABBox. Invalid mesh file %s", file);
+        return 0;
+    }
+    switch (m_TypeFile) {
+    case TypeEff: return GetAABBoxEff(out, number);
+    case TypeZelm: return GetAABBoxZelm(out, number);
+    case TypeZelt:
+    case TypeFlatTriangles: return GetAABBoxZelt(out, number);
+    case TypeZelp:
+    case TypeFlatPoints: return GetAABBoxZelp(out, number);
+    case TypeFm2d: return GetAABBoxFm2d(out, number);
+    default: return 0;
+    }
+}
+
+int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, const unsigned short* name)
+{
+    const int number = GetNumberModelFromName(file, name);
+    if (number == -1) {
+        ZEL_ERROR("GetAABBox. No find model name %s from file %s.", name, file);
+        return 0;
+    }
+    return GetAABBox(out, file, number);
+}
+
+unsigned long CMeshLoader::GetCountModelEff() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelZelm() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelZelt() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelZelp() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelFm2d() const { return HeaderCount(); }
+
+int CMeshLoader::GetListNameModelEff(std::vector<zel_string>& names, unsigned long& count) const
+{
+    return ListNames(names, count);
+}
+
+int CMeshLoader::GetListNameModelZelm(std::vector<zel_string>& names, unsigned long& count) const
+{
+    return ListNames(names, count);
+}
+
+int CMeshLoader::ListNames(std::vector<zel_string>& names, unsigned long& count) const
+{
+    count = 0;
+    const unsigned long models = HeaderCount();
+    std::size_t offset = kHeaderSize;
+    while (count < models && count < names.size()) {
+        zelplat::WideCopyTruncated(names[count].str, kWideNameCapacity, RecordName(offset).c_str());
+        offset += ReadU32(&m_Buffer[offset]);
+        ++count;
+    }
+    return 1;
+}
+
+int CMeshLoader::FindNumberModelFromNameEff(const unsigned short* name) const
+{
+    const zelplat::WString wanted = zelplat::ToWString(name);
+    const unsigned long models = HeaderCount();
+    std::size_t offset = kHeaderSize;
+    for (unsigned long i = 0; i < models; ++i) {
+        if (RecordName(offset) == wanted) return static_cast<int>(i);
+        offset += ReadU32(&m_Buffer[offset]);
+    }
+    return -1;
+}
+
+int CMeshLoader::ReadTransform(const SRecordLayout& layout, zelmath::Mat4<float>& out, int number) const
+{
+    const std::size_t record = RecordOffset(number);
+    if (record == 0) {
+        ReportError(layout.m_TransformNumberMessage, number);
+        return 0;
+    }
+    for (int i = 0; i < 16; ++i) out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
+    return 1;
+}
+
+int CMeshLoader::ReadBox(const SRecordLayout& layout, zelmath::AABBox3<float>& out, int number) const
+{
+    const std::size_t record = RecordOffset(number);
+    if (record == 0) {
+        ReportError(layout.m_BoxNumberMessage, number);
+        return 0;
+    }
+    const unsigned char* box = &m_Buffer[record + layout.m_BoxOffset];
+    out.min.x = ReadF32(box);
+    out.min.y = ReadF32(box + 4);
+    out.min.z = ReadF32(box + 8);
+    out.max.x = ReadF32(box + 12);
+    out.max.y = ReadF32(box + 16);
+    out.max.z = ReadF32(box + 20);
+    return 1;
+}
+
+int CMeshLoader::GetMatrixTransformEff(zelmath::Mat4<float>& out, int number) const
+{
+    return ReadTransform(kEffLayout, out, number);
+}
+int CMeshLoader::GetMatrixTransformZelm(zelmath::Mat4<float>& out, int number) const
+{
+    return ReadTransform(kZelmLayout, out, number);
+}
+int CMeshLoader::GetMatrixTransformZelt(zelmath::Mat4<float>& out, int number) const
+{
+    return ReadTransform(kZeltLayout, out, number);
+}
+int CMeshLoader::GetMatrixTransformZelp(zelmath::Mat4<float>& out, int number) const
+{
+    return ReadTransform(kZelpLayout, out, number);
+}
+int CMeshLoader::GetMatrixTransformFm2d(zelmath::Mat4<float>& out, int number) const
+{
+    return ReadTransform(kZelmLayout, out, number);
+}
+int CMeshLoader::GetAABBoxEff(zelmath::AABBox3<float>& out, int number) const
+{
+    return ReadBox(kEffLayout, out, number);
+}
+int CMeshLoader::GetAABBoxZelm(zelmath::AABBox3<float>& out, int number) const
+{
+    return ReadBox(kZelmLayout, out, number);
+}
+int CMeshLoader::GetAABBoxZelt(zelmath::AABBox3<float>& out, int number) const
+{
+    return ReadBox(kZeltLayout, out, number);
+}
+int CMeshLoader::GetAABBoxZelp(zelmath::AABBox3<float>& out, int number) const
+{
+    return ReadBox(kZelpLayout, out, number);
+}
+int CMeshLoader::GetAABBoxFm2d(zelmath::AABBox3<float>& out, int number) const
+{
+    return ReadBox(kZelmLayout, out, number);
+}
+
+CMeshLoader::EBodyReader CMeshLoader::ReaderFor(const SModelFormat& format, ELoadOperation operation)
+{
+    switch (operation) {
+    case OpLoadMesh: return format.m_Mesh;
+    case OpLoadPoint: return format.m_Point;
+    case OpLoadTriangle: return format.m_Triangle;
+    case OpLoadAnimationMesh: return format.m_AnimationMesh;
+    }
+    return BodyNone;
+}
+
+const CMeshLoader::SModelFormat* CMeshLoader::BeginLoad(ELoadOperation operation, const unsigned short* file)
+{
+    if (TestFile(file) != 0) {
+        ReportError(kLoadMessages[operation].m_InvalidFile, file);
+        return nullptr;
+    }
+    SplitModelPath(m_TempFile.c_str());
+    const SModelFormat* format = CachedFormat();
+    if (ReaderFor(*format, operation) == BodyRefused) {
+        ZEL_ERROR("LoadAnimationMesh. Invalid format file. File: %s", m_TempFile.c_str());
+        return nullptr;
+    }
+    return format;
+}
+
+int CMeshLoader::FindNumberForLoad(ELoadOperation operation, const unsigned short* file, const unsigned short* name)
+{
+    const int number = GetNumberModelFromName(file, name);
+    if (number == -1) ReportError(kLoadMessages[operation].m_NoModelName, name, file);
+    return number;
+}
+
+void CMeshLoader::ReportLoadFailure(ELoadOperation operation, int number) const
+{
+    ReportError(kLoadMessages[operation].m_LoadFailed, number, m_TempFile.c_str());
+}
+
+void CMeshLoader::SplitModelPath(const unsigned short* file)
+{
+    const zelplat::WString path = zelplat::ToWString(file);
+    std::size_t split = path.find_last_of(ZW("\\/"));
+    if (split == zelplat::WString::npos) {
+        split = (path.size() >= 2 && path[1] == ':') ? 2 : 0;
+    } else {
+        ++split;
+    }
+    zelplat::WideCopyTruncated(m_ModelDir, 260, path.substr(0, split).c_str());
+    zelplat::WideCopyTruncated(m_ModelFile, 260, path.c_str() + split);
+}
+
+} // namespace zelcore
