@@ -181,6 +181,8 @@ void CAddapterInfo::BuildMode(D3DDEVTYPE devType, D3DFORMAT adapterFormat, int f
     }
     if (out.m_BackBufferFormats.empty()) return;
 
+    // Each mode is read once and merged into its size as it comes, so the
+    // table costs one read per mode however the adapter orders its list.
     SBackBufferFormatInfo largest;
     const UINT count = m_D3D->GetAdapterModeCount(ADAPTER, adapterFormat);
     for (UINT index = 0; index < count; ++index) {
