@@ -28,3 +28,14 @@
 #include "Core/Report.h"
 #include "Core/Timer.h"
 #include "Script/ScriptFunctions.h"
+
+// The XML reader.
+#include "Core/Xml/TiXmlEncoding.h"
+#include "Core/Xml/TiXmlAttribute.h"
+#include "Core/Xml/TiXmlAttributeSet.h"
+#include "Core/Xml/TiXmlNode.h"
+#include "Core/Xml/TiXmlElement.h"
+#include "Core/Xml/TiXmlDocument.h"
+
+// Model files.
+#include "Render/MeshLoader/MeshLoader.h"

@@ -30,8 +30,7 @@ std::string_view WithoutPlusSign(std::string_view text)
 }
 
 // Each parses the whole text; false on any leftover character or overflow.
-template <typename T>
-bool ParseWhole(std::string_view text, T& out, int base)
+template <typename T> bool ParseWhole(std::string_view text, T& out, int base)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, out, base);

@@ -10,7 +10,7 @@
 namespace zelcore {
 
 class TiXmlAttribute {
-public:
+  public:
     // Results of the Query members.
     enum QueryResult { QuerySuccess = 0, QueryWrongType = 1 };
 
@@ -38,7 +38,7 @@ public:
     // Otherwise QueryWrongType and *value untouched.
     int QueryDwordValue(unsigned long* value) const;
 
-private:
+  private:
     std::string m_Name;
     std::string m_Value;
     zelplat::WString m_WideValue;

@@ -11,7 +11,7 @@
 namespace zelcore {
 
 class TiXmlAttributeSet {
-public:
+  public:
     // Appends an attribute; used while a document is built from the parser.
     void Add(std::string nameUtf8, std::string valueUtf8);
 
@@ -23,7 +23,7 @@ public:
     // The attribute at index, or null past the end.
     TiXmlAttribute* At(std::size_t index) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<TiXmlAttribute>> m_Attributes;
 };
 

@@ -2,27 +2,18 @@
 // dropped before the load returns, so no parser type leaks past this file.
 #include "Core/Xml/TiXmlDocument.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include <tinyxml2.h>
 
 #include "Core/Xml/TiXmlElement.h"
+#include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideConvert.h"
 
 namespace zelcore {
 
 namespace {
-
-bool ReadWholeFile(const zelplat::WString& file, std::vector<unsigned char>& out)
-{
-    std::ifstream in(zelplat::WideToUtf8(file), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // UTF-16 text (by its byte order mark) re-encoded as UTF-8; an odd last byte is dropped.
 std::string Utf16ToUtf8(const unsigned char* bytes, std::size_t length, bool bigEndian)
@@ -90,7 +81,7 @@ bool TiXmlDocument::LoadFile(TiXmlEncoding encoding)
 {
     ClearChildren();
     std::vector<unsigned char> bytes;
-    if (m_FileName.empty() || !ReadWholeFile(m_FileName, bytes)) {
+    if (m_FileName.empty() || !zelplat::ReadFileBytes(m_FileName.c_str(), bytes)) {
         m_ErrorText = "cannot read the file";
         return false;
     }

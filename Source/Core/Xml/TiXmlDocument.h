@@ -12,7 +12,7 @@
 namespace zelcore {
 
 class TiXmlDocument : public TiXmlNode {
-public:
+  public:
     TiXmlDocument();
     // Keeps a copy of the file name for LoadFile(encoding); a null name is empty.
     explicit TiXmlDocument(const unsigned short* file);
@@ -30,7 +30,7 @@ public:
     // Why the last load failed (for logs); empty after a successful one.
     const char* ErrorText() const { return m_ErrorText.c_str(); }
 
-private:
+  private:
     zelplat::WString m_FileName;
     std::string m_ErrorText;
 };

@@ -10,7 +10,7 @@
 namespace zelcore {
 
 class TiXmlElement : public TiXmlNode {
-public:
+  public:
     explicit TiXmlElement(std::string nameUtf8);
 
     TiXmlElement* ToElement() override { return this; }
@@ -21,7 +21,7 @@ public:
     TiXmlAttributeSet& Attributes() { return m_Attributes; }
     const TiXmlAttributeSet& Attributes() const { return m_Attributes; }
 
-private:
+  private:
     std::string m_Name;
     TiXmlAttributeSet m_Attributes;
 };

@@ -14,7 +14,7 @@ namespace zelcore {
 class TiXmlElement;
 
 class TiXmlNode {
-public:
+  public:
     enum NodeKind { KindDocument, KindElement, KindText, KindOther };
 
     TiXmlNode(NodeKind kind, zelplat::WString value);
@@ -49,10 +49,10 @@ public:
     // document is built.
     TiXmlNode* AppendChild(std::unique_ptr<TiXmlNode> child);
 
-protected:
+  protected:
     void ClearChildren();
 
-private:
+  private:
     // Index of the child after previous, or the child count when previous is
     // not one of this node's children.
     std::size_t IndexAfter(const TiXmlNode* previous) const;

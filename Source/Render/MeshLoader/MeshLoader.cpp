@@ -5,13 +5,12 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "Core/Report.h"
+#include "Platform/File/FileSystem.h"
 #include "Platform/PlatformTypes.h"
-#include "Platform/Text/WideConvert.h"
+#include "Platform/Text/CodePage.h"
 
 namespace zelcore {
 
@@ -20,7 +19,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kNameOffset = 4;
 constexpr std::size_t kNameSize = 50;
-constexpr std::size_t kWideNameCapacity = 260;
+constexpr std::size_t kWideNameCapacity = zel_string::kSize;
 
 const CMeshLoader::SRecordLayout kEffLayout = {74, 151, ZW("GetMatrixTransformEff. Invalid number model. Number = %i."),
                                                ZW("GetMatrixTransformEff. Invalid number model. Number = %i.")};
@@ -64,8 +63,7 @@ const SLoadMessages kLoadMessages[] = {
 
 // The formats of the tables above are chosen at run time, so they are reported
 // through the three steps directly rather than through the literal-only macro.
-template <typename... Args>
-void ReportError(const unsigned short* format, Args... args)
+template <typename... Args> void ReportError(const unsigned short* format, Args... args)
 {
     InitError(format, args...);
     ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
@@ -81,31 +79,6 @@ uint32_t ReadU32(const unsigned char* p)
 float ReadF32(const unsigned char* p)
 {
     return std::bit_cast<float>(ReadU32(p));
-}
-
-// Windows-1252 bytes 0x80 to 0x9F; the five bytes the code page leaves
-// undefined map to the control characters of the same value, as Windows does.
-const unsigned short kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-zelplat::WString AnsiToWideName(const unsigned char* bytes, std::size_t length)
-{
-    zelplat::WString wide;
-    for (std::size_t i = 0; i < length && wide.size() + 1 < kWideNameCapacity; ++i) {
-        const unsigned char c = bytes[i];
-        wide.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    }
-    return wide;
-}
-
-bool ReadWholeFile(const zelplat::WString& file, std::vector<unsigned char>& out)
-{
-    std::ifstream in(zelplat::WideToUtf8(file), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // Checks the header and every record of a named model file against its size.
@@ -191,7 +164,7 @@ long CMeshLoader::TestFile(const unsigned short* file)
     const zelplat::WString path = zelplat::ToWString(file);
     std::vector<unsigned char> bytes;
     try {
-        if (!ReadWholeFile(path, bytes)) {
+        if (!zelplat::ReadFileBytes(path.c_str(), bytes)) {
             ZEL_ERROR("TestFile. No open file %s", path.c_str());
             return E_FAIL;
         }
@@ -242,7 +215,8 @@ std::size_t CMeshLoader::RecordOffset(int number) const
     const unsigned long wanted = number < 0 ? 0ul : static_cast<unsigned long>(number);
     if (wanted >= count) return 0;
     std::size_t offset = kHeaderSize;
-    for (unsigned long i = 0; i < wanted; ++i) offset += ReadU32(&m_Buffer[offset]);
+    for (unsigned long i = 0; i < wanted; ++i)
+        offset += ReadU32(&m_Buffer[offset]);
     return offset;
 }
 
@@ -251,7 +225,7 @@ zelplat::WString CMeshLoader::RecordName(std::size_t record) const
     const unsigned char* field = &m_Buffer[record + kNameOffset];
     const void* end = std::memchr(field, 0, kNameSize);
     const std::size_t length = static_cast<const unsigned char*>(end) - field;
-    return AnsiToWideName(field, length);
+    return zelplat::AnsiToWide(reinterpret_cast<const char*>(field), length);
 }
 
 unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
@@ -261,14 +235,20 @@ unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetCountModelEff();
-    case TypeZelm: return GetCountModelZelm();
+    case TypeEff:
+        return GetCountModelEff();
+    case TypeZelm:
+        return GetCountModelZelm();
     case TypeZelt:
-    case TypeFlatTriangles: return GetCountModelZelt();
+    case TypeFlatTriangles:
+        return GetCountModelZelt();
     case TypeZelp:
-    case TypeFlatPoints: return GetCountModelZelp();
-    case TypeFm2d: return GetCountModelFm2d();
-    default: return 0;
+    case TypeFlatPoints:
+        return GetCountModelZelp();
+    case TypeFm2d:
+        return GetCountModelFm2d();
+    default:
+        return 0;
     }
 }
 
@@ -314,14 +294,20 @@ int CMeshLoader::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned sh
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetMatrixTransformEff(out, number);
-    case TypeZelm: return GetMatrixTransformZelm(out, number);
+    case TypeEff:
+        return GetMatrixTransformEff(out, number);
+    case TypeZelm:
+        return GetMatrixTransformZelm(out, number);
     case TypeZelt:
-    case TypeFlatTriangles: return GetMatrixTransformZelt(out, number);
+    case TypeFlatTriangles:
+        return GetMatrixTransformZelt(out, number);
     case TypeZelp:
-    case TypeFlatPoints: return GetMatrixTransformZelp(out, number);
-    case TypeFm2d: return GetMatrixTransformFm2d(out, number);
-    default: return 0;
+    case TypeFlatPoints:
+        return GetMatrixTransformZelp(out, number);
+    case TypeFm2d:
+        return GetMatrixTransformFm2d(out, number);
+    default:
+        return 0;
     }
 }
 
@@ -342,14 +328,20 @@ int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* f
         return 0;
     }
     switch (m_TypeFile) {
-    case TypeEff: return GetAABBoxEff(out, number);
-    case TypeZelm: return GetAABBoxZelm(out, number);
+    case TypeEff:
+        return GetAABBoxEff(out, number);
+    case TypeZelm:
+        return GetAABBoxZelm(out, number);
     case TypeZelt:
-    case TypeFlatTriangles: return GetAABBoxZelt(out, number);
+    case TypeFlatTriangles:
+        return GetAABBoxZelt(out, number);
     case TypeZelp:
-    case TypeFlatPoints: return GetAABBoxZelp(out, number);
-    case TypeFm2d: return GetAABBoxFm2d(out, number);
-    default: return 0;
+    case TypeFlatPoints:
+        return GetAABBoxZelp(out, number);
+    case TypeFm2d:
+        return GetAABBoxFm2d(out, number);
+    default:
+        return 0;
     }
 }
 
@@ -363,11 +355,26 @@ int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* f
     return GetAABBox(out, file, number);
 }
 
-unsigned long CMeshLoader::GetCountModelEff() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelm() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelt() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelZelp() const { return HeaderCount(); }
-unsigned long CMeshLoader::GetCountModelFm2d() const { return HeaderCount(); }
+unsigned long CMeshLoader::GetCountModelEff() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelm() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelt() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelZelp() const
+{
+    return HeaderCount();
+}
+unsigned long CMeshLoader::GetCountModelFm2d() const
+{
+    return HeaderCount();
+}
 
 int CMeshLoader::GetListNameModelEff(std::vector<zel_string>& names, unsigned long& count) const
 {
@@ -411,7 +418,8 @@ int CMeshLoader::ReadTransform(const SRecordLayout& layout, zelmath::Mat4<float>
         ReportError(layout.m_TransformNumberMessage, number);
         return 0;
     }
-    for (int i = 0; i < 16; ++i) out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
     return 1;
 }
 
@@ -476,10 +484,14 @@ int CMeshLoader::GetAABBoxFm2d(zelmath::AABBox3<float>& out, int number) const
 CMeshLoader::EBodyReader CMeshLoader::ReaderFor(const SModelFormat& format, ELoadOperation operation)
 {
     switch (operation) {
-    case OpLoadMesh: return format.m_Mesh;
-    case OpLoadPoint: return format.m_Point;
-    case OpLoadTriangle: return format.m_Triangle;
-    case OpLoadAnimationMesh: return format.m_AnimationMesh;
+    case OpLoadMesh:
+        return format.m_Mesh;
+    case OpLoadPoint:
+        return format.m_Point;
+    case OpLoadTriangle:
+        return format.m_Triangle;
+    case OpLoadAnimationMesh:
+        return format.m_AnimationMesh;
     }
     return BodyNone;
 }

@@ -18,7 +18,7 @@ namespace zelcore {
 class CRenderSystem;
 
 class CMeshLoader {
-public:
+  public:
     // Type codes: the first u32 of a model file.
     enum : int32_t {
         TypeEff = 0x0EFF,
@@ -108,7 +108,7 @@ public:
     // Drops the cache; returns 0.
     long Release();
 
-protected:
+  protected:
     // Load operations, for the messages they report.
     enum ELoadOperation { OpLoadMesh, OpLoadPoint, OpLoadTriangle, OpLoadAnimationMesh };
 
@@ -158,7 +158,7 @@ protected:
     unsigned short m_ModelDir[260] = {};
     unsigned short m_ModelFile[260] = {};
 
-private:
+  private:
     // Refuses bytes whose header or record chain does not fit (after reporting
     // why), then replaces the cache with them.
     long CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes);

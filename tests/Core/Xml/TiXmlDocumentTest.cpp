@@ -19,7 +19,7 @@ using zelplat::WString;
 namespace {
 
 class XmlFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const std::string unique = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -85,7 +85,8 @@ TEST_F(XmlFileTest, MissingFileFails)
 
 TEST_F(XmlFileTest, Utf8TextBecomesUtf16Values)
 {
-    const WString path = Write("u.xml", "<Font Name=\"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\xF0\x9F\x98\x80\">t\xC3\xA9xt</Font>");
+    const WString path = Write("u.xml", "<Font Name=\"Gr\xC3\xB6\xC3\x9F"
+                                        "e \xE2\x82\xAC\xF0\x9F\x98\x80\">t\xC3\xA9xt</Font>");
     TiXmlDocument doc(path.c_str());
     ASSERT_TRUE(doc.LoadFile());
     TiXmlElement* font = doc.FirstChildElement();
@@ -120,7 +121,8 @@ TEST(XmlDocument, MalformedTextIsAFailedLoadWithAnEmptyTree)
 {
     const std::string deep = std::string(20000, '<') + "a";
     std::string nested;
-    for (int i = 0; i < 5000; ++i) nested += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        nested += "<a>";
     const std::string cases[] = {"",
                                  "   ",
                                  "<a>",
@@ -187,9 +189,9 @@ TEST(XmlDocument, FirstChildTellsTextFromElements)
 
 struct NumberCase {
     const char* text;
-    int queryInt;    // result of QueryIntValue
-    int intValue;    // stored value when it succeeds
-    int queryDword;  // result of QueryDwordValue
+    int queryInt;   // result of QueryIntValue
+    int intValue;   // stored value when it succeeds
+    int queryDword; // result of QueryDwordValue
     unsigned long dword;
     float floatValue;
 };
