@@ -9,7 +9,10 @@ install(TARGETS zelcore EXPORT zelcoreTargets
 
 install(DIRECTORY Source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelcore
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "Internal" EXCLUDE)
+  # Headers below the platform wall that name SDL or OpenGL stay private.
+  PATTERN "GL" EXCLUDE
+  PATTERN "WindowObject.h" EXCLUDE
+  PATTERN "WindowInternal.h" EXCLUDE)
 
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelcore)
 
