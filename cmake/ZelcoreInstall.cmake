@@ -25,5 +25,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfigVersio
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelcore)
 
+# The prefix is found from the file's own place, so an installed tree can move.
+file(RELATIVE_PATH ZELCORE_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 configure_file(cmake/zelcore.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zelcore.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
