@@ -14,6 +14,11 @@
 #include "Platform/Debug/ProcessMemory.h"
 #include "Platform/Image/ImageDecoder.h"
 
+// The graphics device.
+#include "Platform/Device/D3D9Types.h"
+#include "Platform/Device/D3D9Interfaces.h"
+#include "Platform/Device/D3DX9.h"
+
 // Shared types and math.
 #include "Core/CoreTypes.h"
 #include "Core/Math/Vec3.h"
@@ -46,3 +51,14 @@
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Window/WindowSystem.h"
+
+// Display modes.
+#include "Render/RenderSystem/AddapterInfo.h"
+
+// Vertex buffers and textures.
+#include "Render/VertexBufferManager/VertexBuffer.h"
+#include "Render/VertexBufferManager/VertexBufferManager.h"
+#include "Render/TextureManager/Texture.h"
+#include "Render/TextureManager/TextureManager.h"
+#include "Render/TextureManager/TextureLoader.h"
+#include "Render/TextureManager/TexturePack.h"

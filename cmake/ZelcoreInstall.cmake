@@ -9,7 +9,10 @@ install(TARGETS zelcore EXPORT zelcoreTargets
 
 install(DIRECTORY Source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelcore
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "Internal" EXCLUDE)
+  # Headers below the platform wall that name SDL or OpenGL stay private.
+  PATTERN "GL" EXCLUDE
+  PATTERN "WindowObject.h" EXCLUDE
+  PATTERN "WindowInternal.h" EXCLUDE)
 
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelcore)
 
@@ -22,5 +25,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfigVersio
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/zelcoreConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zelcore)
 
+# The prefix is found from the file's own place, so an installed tree can move.
+file(RELATIVE_PATH ZELCORE_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 configure_file(cmake/zelcore.pc.in ${CMAKE_CURRENT_BINARY_DIR}/zelcore.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelcore.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

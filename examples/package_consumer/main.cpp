@@ -1,4 +1,5 @@
-// Builds against the installed headers and library and formats one message.
+// Builds against the installed headers and library: formats a message, runs a
+// timer and multiplies two matrices through the umbrella header alone.
 #include <zelcore/ZELCore.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@ using namespace zelplat::literals;
 int main()
 {
     const zelplat::WString text = zelplat::WideFormat(u"%s %i"_w, u"zelcore"_w, 1);
-    std::printf("%s\n", zelplat::WideToUtf8(text).c_str());
-    return text.empty() ? 1 : 0;
+    zelcore::CTimer timer;
+    const zelmath::Mat4<float> m = zelmath::Mat4<float>::Translation(1, 2, 3) * zelmath::Mat4<float>::Identity();
+    std::printf("%s %.1f %s\n", zelplat::WideToUtf8(text).c_str(), m.m[13], timer.GetElapsedTime() >= 0 ? "ok" : "bad");
+    return text.empty() || m.m[13] != 2.0f ? 1 : 0;
 }

@@ -1,0 +1,100 @@
+// Reading, unpacking and decoding of texture files.
+#include "Render/TextureManager/TextureLoader.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Core/CoreTypes.h"
+#include "Core/Report.h"
+#include "Platform/Device/D3DX9.h"
+#include "Platform/File/FileSystem.h"
+#include "Render/TextureManager/TexturePack.h"
+
+namespace zelcore {
+
+CTextureLoader::CTextureLoader(IDirect3DDevice9* device) : m_Device(device)
+{
+    if (!device) ZEL_ERROR("TextureLoader. Null device!!!");
+}
+
+CTextureLoader::~CTextureLoader()
+{
+    Release();
+}
+
+long CTextureLoader::ReInit(IDirect3DDevice9* device)
+{
+    if (!device) ZEL_ERROR("TextureLoader. Null device!!!");
+    m_Device = device;
+    return ZEL_OK;
+}
+
+long CTextureLoader::LoadFileInMemory(const unsigned short* file)
+{
+    m_Buffer.clear();
+    m_SizeBuffer = 0;
+    if (!file || file[0] == 0) {
+        ZEL_ERROR("LoadFileInMemory. Invalid file name.");
+        return ZEL_FAIL;
+    }
+    if (!zelplat::ReadFileBytes(file, m_Buffer)) {
+        ZEL_ERROR("LoadFileInMemory. No open file. File: %s", file);
+        return ZEL_FAIL;
+    }
+    // The size is kept in 32 bits; larger files are refused like short ones.
+    m_SizeBuffer = static_cast<unsigned int>(std::min<size_t>(m_Buffer.size(), UINT32_MAX));
+    if (m_SizeBuffer < kTexturePackHeaderSize || m_Buffer.size() > UINT32_MAX) {
+        ZEL_ERROR("LoadFileInMemory. Invalid size file. File: %s", file);
+        return ZEL_FAIL;
+    }
+    m_TypeFile = kTypePlain;
+    if (IsPackedTexture(m_Buffer.data(), m_SizeBuffer)) {
+        m_TypeFile = kTypePacked;
+        UnPack();
+    }
+    return ZEL_OK;
+}
+
+int CTextureLoader::UnPack()
+{
+    if (m_Buffer.empty()) {
+        ZEL_WARNING("UnPack. No load file from memmory!");
+        return 0;
+    }
+    if (m_TypeFile != kTypePacked) return 0;
+    ApplyTexturePackMask(m_Buffer.data() + kTexturePackHeaderSize, m_SizeBuffer - kTexturePackHeaderSize);
+    return 1;
+}
+
+long CTextureLoader::CreateTextureFromFile(const unsigned short* file, IDirect3DTexture9** texture)
+{
+    if (FAILED(LoadFileInMemory(file))) {
+        ZEL_ERROR("CreateTextureFromFile. Load file in memory. File %s", file);
+        return ZEL_FAIL;
+    }
+    if (m_TypeFile == kTypePacked) {
+        if (FAILED(D3DXCreateTextureFromFileInMemory(m_Device, m_Buffer.data() + kTexturePackHeaderSize,
+                                                     m_SizeBuffer - kTexturePackHeaderSize, texture))) {
+            ZEL_ERROR("CreateTextureFromFile. Create texture from file pack.");
+            return ZEL_FAIL;
+        }
+        return ZEL_OK;
+    }
+    if (FAILED(D3DXCreateTextureFromFileInMemory(m_Device, m_Buffer.data(), m_SizeBuffer, texture))) {
+        ZEL_ERROR("CreateTextureFromFile. Create texture.");
+        return ZEL_FAIL;
+    }
+    return ZEL_OK;
+}
+
+long CTextureLoader::Release()
+{
+    m_Buffer.clear();
+    m_Buffer.shrink_to_fit();
+    m_SizeBuffer = 0;
+    m_Device = nullptr;
+    m_TypeFile = kTypePlain;
+    return ZEL_OK;
+}
+
+} // namespace zelcore

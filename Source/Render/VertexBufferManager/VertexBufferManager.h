@@ -1,0 +1,129 @@
+// The registry of every vertex buffer of the library. Requests get a device
+// buffer of their own or a block carved from a shared buffer of the same
+// format, usage, pool and stride; handles name a block by (buffer ID, block
+// index). It caches the stream sources last set and carries all buffer
+// contents across a device rebuild through the save file "vbmanager.ds".
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "Platform/Device/D3D9Interfaces.h"
+#include "Render/VertexBufferManager/VertexBuffer.h"
+
+namespace zelcore {
+
+// One class of buffers; the counters are statistics.
+struct SInfoBuffer {
+    DWORD m_FVF = 0;
+    DWORD m_Usage = 0;
+    D3DPOOL m_Pool = D3DPOOL_DEFAULT;
+    // Capacity in bytes of new shared buffers of the class; 0 = the default.
+    unsigned int m_HeapSize = 0;
+    unsigned int m_CountBuffer = 0;
+    unsigned int m_SizeElement = 0;
+    unsigned int m_TotalLength = 0;
+};
+
+struct SVertexBlock {
+    int m_RefCount = 0;
+    unsigned int m_Offset = 0;
+    unsigned int m_Length = 0;
+};
+
+// One device buffer and the blocks carved from it.
+struct SVertexHeap {
+    IDirect3DVertexBuffer9* m_VertexBuffer = nullptr;
+    DWORD m_FVF = 0;
+    DWORD m_Usage = 0;
+    D3DPOOL m_Pool = D3DPOOL_DEFAULT;
+    unsigned int m_Length = 0;
+    // Bytes free at the end; holes between live blocks are not counted.
+    unsigned int m_Free = 0;
+    unsigned int m_SizeElement = 0;
+    std::vector<SVertexBlock> m_Blocks;
+    std::vector<unsigned int> m_FreeIDL;
+    std::vector<unsigned int> m_LiveIDL;
+};
+
+struct SStreamSource {
+    int m_ID = -1;
+    int m_IDL = -1;
+    unsigned int m_Offset = 0;
+};
+
+class CVertexBufferManager {
+public:
+    static constexpr int kStreamCount = 8;
+
+    // The device is borrowed, never released. A null device is reported and
+    // kept; every device operation then fails.
+    explicit CVertexBufferManager(IDirect3DDevice9* device);
+    ~CVertexBufferManager();
+    CVertexBufferManager(const CVertexBufferManager&) = delete;
+    CVertexBufferManager& operator=(const CVertexBufferManager&) = delete;
+
+    void SetSaveDirectory(const unsigned short* dir);
+    void SetMaxVertexHeap(unsigned int vertices) { m_MaxVertexHeap = vertices; }
+    void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);
+
+    // 0, or 0x80004005 with vb empty.
+    long CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
+                            CVertexBuffer& vb, int share);
+    long CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD fvf, CVertexBuffer& vb, int share);
+    // Drops one reference of vb's block and empties vb; 0 for an empty handle.
+    long DeleteVertexBuffer(CVertexBuffer& vb, int unused = 0);
+    long AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
+    // dst gets a new block with a copy of src's bytes; dst is empty on failure.
+    long CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
+
+    // Size 0, or more than the rest of the block, locks up to the block's end;
+    // an offset outside the block fails.
+    long LockBuffer(const CVertexBuffer& vb, unsigned int offset, unsigned int size, void** data, DWORD flags);
+    long LockBuffer(const CVertexBuffer& vb, void** data);
+    long UnlockBuffer(const CVertexBuffer& vb, int unused = 0);
+
+    // Skips the device call when the stream already has this block and
+    // offset. Streams from 8 on always reach the device.
+    long SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset);
+    void Clear();
+    long Reset();
+
+    long FreeNullMemory();
+    long DeleteNullPoint() { return 0; }
+    void UnlockAllBuffers() {}
+
+    // Writes every live block to the save file and releases all device
+    // buffers; handles stay valid. No buffer may be created or dropped before
+    // the matching ReInit, which reads the file back through the same lists.
+    long ReleaseAndSave();
+    long ReInit(IDirect3DDevice9* device);
+    // Frees everything; handles still held afterwards are invalid.
+    long Release();
+
+private:
+    SInfoBuffer* FindInfoBuffer(DWORD fvf, D3DPOOL pool, DWORD usage);
+    int FindSharedHeap(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool) const;
+    void CarveBlock(int id, unsigned int length, CVertexBuffer& vb);
+    unsigned int NewHeapID();
+    void FillHandle(CVertexBuffer& vb, int id, int idl);
+    bool ValidHeapID(int id) const { return id >= 0 && id < static_cast<int>(m_Heaps.size()); }
+    bool ValidBlock(int id, int idl) const;
+    long FreeBlock(CVertexBuffer& vb);
+    void ForgetStreamsOf(int id);
+    bool SaveHeap(FILE* file, SVertexHeap& heap);
+    bool RestoreHeap(FILE* file, SVertexHeap& heap);
+
+protected:
+    // The registry's records, readable by derived classes (statistics views).
+    std::vector<SInfoBuffer> m_InfoBuffers;
+    std::vector<SVertexHeap> m_Heaps;
+    std::vector<unsigned int> m_FreeIDs;
+    std::vector<unsigned int> m_LiveIDs;
+    unsigned int m_MaxVertexHeap = 2;
+    IDirect3DDevice9* m_Device = nullptr;
+    SStreamSource m_Streams[kStreamCount];
+    unsigned short m_SaveFile[260] = {};
+};
+
+} // namespace zelcore
