@@ -62,3 +62,13 @@
 #include "Render/TextureManager/TextureManager.h"
 #include "Render/TextureManager/TextureLoader.h"
 #include "Render/TextureManager/TexturePack.h"
+
+// Render constants, named render settings, vertex declarations, lights and materials.
+#include "Render/RenderSetingsManager/RenderEnumConstInfo.h"
+#include "Render/RenderSetingsManager/Param2.h"
+#include "Render/RenderSetingsManager/Param3.h"
+#include "Render/RenderSetingsManager/RenderSeting.h"
+#include "Render/RenderSetingsManager/RenderSetingsManager.h"
+#include "Render/LightManager/Light.h"
+#include "Render/LightManager/LightManager.h"
+#include "Render/Material/Material.h"
