@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zelcore::CMeshLoader loader(reinterpret_cast<zelcore::CRenderSystem*>(&loader));
     const unsigned short* file = u"fuzz.mdl"_w;
     if (loader.LoadFileFromMemory(file, data, size) != 0) return 0;
-    const unsigned long count = loader.GetCountModel(file);
+    const DWORD count = loader.GetCountModel(file);
     std::vector<zel_string> names(count < 64 ? count + 1 : 64);
-    unsigned long listed = 0;
+    DWORD listed = 0;
     loader.GetListNameModel(file, names, listed);
     loader.Is2DFileModel(file);
     loader.TestFileName(u"fuzz.mdl"_w);

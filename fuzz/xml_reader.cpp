@@ -16,7 +16,7 @@ void Walk(zelcore::TiXmlNode& node)
         for (std::size_t i = 0; i < attributes.Count(); ++i) {
             const zelcore::TiXmlAttribute* a = attributes.At(i);
             int value = 0;
-            unsigned long dword = 0;
+            DWORD dword = 0;
             a->QueryIntValue(&value);
             a->QueryDwordValue(&dword);
             a->FloatValue();

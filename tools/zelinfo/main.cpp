@@ -54,19 +54,19 @@ void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int nu
 bool PrintFile(zelcore::CMeshLoader& loader, const char* argument)
 {
     const zelplat::WString file = zelplat::Utf8ToWide(argument);
-    const unsigned long count = loader.GetCountModel(file.c_str());
+    const DWORD count = loader.GetCountModel(file.c_str());
     // A failed read keeps the previous file cached, so compare the whole path.
     if (file != loader.GetTempFile()) {
         std::fprintf(stderr, "zelinfo: %s: cannot read this file as a model file\n", argument);
         return false;
     }
     const int32_t type = loader.GetTypeFile();
-    std::printf("%s: type 0x%04X (%s), 2D %d, %lu model(s)\n", argument, static_cast<unsigned>(type), VariantName(type),
+    std::printf("%s: type 0x%04X (%s), 2D %d, %u model(s)\n", argument, static_cast<unsigned>(type), VariantName(type),
                 loader.Is2DFileModel(file.c_str()), count);
     std::vector<zel_string> names(count);
-    unsigned long listed = 0;
+    DWORD listed = 0;
     loader.GetListNameModel(file.c_str(), names, listed);
-    for (unsigned long i = 0; i < listed; ++i)
+    for (DWORD i = 0; i < listed; ++i)
         PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]);
     return true;
 }

@@ -73,7 +73,7 @@ int TiXmlAttribute::QueryIntValue(int* value) const
     return QuerySuccess;
 }
 
-int TiXmlAttribute::QueryDwordValue(unsigned long* value) const
+int TiXmlAttribute::QueryDwordValue(DWORD* value) const
 {
     std::string_view text = TrimAsciiSpace(m_Value);
     int base = 10;

@@ -3,6 +3,7 @@
 // load time, so it lives as long as the document that holds it.
 #pragma once
 
+#include "Platform/PlatformTypes.h"
 #include <string>
 
 #include "Platform/Text/WideString.h"
@@ -36,7 +37,7 @@ class TiXmlAttribute {
     // QuerySuccess and *value set when the whole value is an unsigned 32-bit
     // integer, decimal or with a 0x/0X hexadecimal prefix; no sign is accepted.
     // Otherwise QueryWrongType and *value untouched.
-    int QueryDwordValue(unsigned long* value) const;
+    int QueryDwordValue(DWORD* value) const;
 
   private:
     std::string m_Name;

@@ -255,14 +255,14 @@ void CLightManager::DisableAllLights()
     }
 }
 
-long CLightManager::Reset()
+ZELRESULT CLightManager::Reset()
 {
     for (const int id : m_ActiveIDs)
         if (UpdateLight(id) == 0) ZEL_ERROR("Update light ID = %i", id);
     return 0;
 }
 
-long CLightManager::ReInit(IDirect3DDevice9* device)
+ZELRESULT CLightManager::ReInit(IDirect3DDevice9* device)
 {
     if (device == nullptr) {
         ZEL_ERROR("Null memory\n");
@@ -272,7 +272,7 @@ long CLightManager::ReInit(IDirect3DDevice9* device)
     return Reset();
 }
 
-long CLightManager::Release()
+ZELRESULT CLightManager::Release()
 {
     DisableAllLights();
     m_Lights.clear();

@@ -52,10 +52,10 @@ public:
     void DisableAllLights();
 
     // After a device reset: sends every light on a device index again; 0.
-    long Reset();
+    ZELRESULT Reset();
     // With a new device; the limit is not read again. ZEL_FAIL for null.
-    long ReInit(IDirect3DDevice9* device);
-    long Release();
+    ZELRESULT ReInit(IDirect3DDevice9* device);
+    ZELRESULT Release();
 
     // Read access for the render system and tests; null for an invalid ID.
     const SLight* GetLight(int id) const;

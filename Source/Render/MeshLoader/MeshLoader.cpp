@@ -136,7 +136,7 @@ CMeshLoader::~CMeshLoader()
     Release();
 }
 
-long CMeshLoader::Release()
+ZELRESULT CMeshLoader::Release()
 {
     m_Buffer.clear();
     m_Buffer.shrink_to_fit();
@@ -158,7 +158,7 @@ int CMeshLoader::TestFileName(const unsigned short* name) const
     return (before == '\\' || before == '/' || before == ':') ? 1 : 0;
 }
 
-long CMeshLoader::TestFile(const unsigned short* file)
+ZELRESULT CMeshLoader::TestFile(const unsigned short* file)
 {
     if (file != nullptr && m_TypeFile != -1 && m_TempFile == file) return 0;
     const zelplat::WString path = zelplat::ToWString(file);
@@ -175,7 +175,7 @@ long CMeshLoader::TestFile(const unsigned short* file)
     return CacheBytes(path.c_str(), std::move(bytes));
 }
 
-long CMeshLoader::LoadFileFromMemory(const unsigned short* file, const unsigned char* bytes, std::size_t size)
+ZELRESULT CMeshLoader::LoadFileFromMemory(const unsigned short* file, const unsigned char* bytes, std::size_t size)
 {
     const zelplat::WString path = zelplat::ToWString(file);
     std::vector<unsigned char> copy;
@@ -188,7 +188,7 @@ long CMeshLoader::LoadFileFromMemory(const unsigned short* file, const unsigned 
     return CacheBytes(path.c_str(), std::move(copy));
 }
 
-long CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes)
+ZELRESULT CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes)
 {
     if (bytes.size() < sizeof(uint32_t) || bytes.size() > UINT32_MAX) {
         ZEL_ERROR("TestFile. Invalid size file %s", file);
@@ -204,18 +204,18 @@ long CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsigned ch
     return 0;
 }
 
-unsigned long CMeshLoader::HeaderCount() const
+DWORD CMeshLoader::HeaderCount() const
 {
     return ReadU32(&m_Buffer[4]);
 }
 
 std::size_t CMeshLoader::RecordOffset(int number) const
 {
-    const unsigned long count = HeaderCount();
-    const unsigned long wanted = number < 0 ? 0ul : static_cast<unsigned long>(number);
+    const DWORD count = HeaderCount();
+    const DWORD wanted = number < 0 ? 0u : static_cast<DWORD>(number);
     if (wanted >= count) return 0;
     std::size_t offset = kHeaderSize;
-    for (unsigned long i = 0; i < wanted; ++i)
+    for (DWORD i = 0; i < wanted; ++i)
         offset += ReadU32(&m_Buffer[offset]);
     return offset;
 }
@@ -228,7 +228,7 @@ zelplat::WString CMeshLoader::RecordName(std::size_t record) const
     return zelplat::AnsiToWide(reinterpret_cast<const char*>(field), length);
 }
 
-unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
+DWORD CMeshLoader::GetCountModel(const unsigned short* file)
 {
     if (TestFile(file) != 0) {
         ZEL_ERROR("GetCountModel. Invalid mesh file %s", file);
@@ -252,7 +252,7 @@ unsigned long CMeshLoader::GetCountModel(const unsigned short* file)
     }
 }
 
-int CMeshLoader::GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, unsigned long& count)
+int CMeshLoader::GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, DWORD& count)
 {
     count = 0;
     if (TestFile(file) != 0) {
@@ -355,41 +355,41 @@ int CMeshLoader::GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* f
     return GetAABBox(out, file, number);
 }
 
-unsigned long CMeshLoader::GetCountModelEff() const
+DWORD CMeshLoader::GetCountModelEff() const
 {
     return HeaderCount();
 }
-unsigned long CMeshLoader::GetCountModelZelm() const
+DWORD CMeshLoader::GetCountModelZelm() const
 {
     return HeaderCount();
 }
-unsigned long CMeshLoader::GetCountModelZelt() const
+DWORD CMeshLoader::GetCountModelZelt() const
 {
     return HeaderCount();
 }
-unsigned long CMeshLoader::GetCountModelZelp() const
+DWORD CMeshLoader::GetCountModelZelp() const
 {
     return HeaderCount();
 }
-unsigned long CMeshLoader::GetCountModelFm2d() const
+DWORD CMeshLoader::GetCountModelFm2d() const
 {
     return HeaderCount();
 }
 
-int CMeshLoader::GetListNameModelEff(std::vector<zel_string>& names, unsigned long& count) const
+int CMeshLoader::GetListNameModelEff(std::vector<zel_string>& names, DWORD& count) const
 {
     return ListNames(names, count);
 }
 
-int CMeshLoader::GetListNameModelZelm(std::vector<zel_string>& names, unsigned long& count) const
+int CMeshLoader::GetListNameModelZelm(std::vector<zel_string>& names, DWORD& count) const
 {
     return ListNames(names, count);
 }
 
-int CMeshLoader::ListNames(std::vector<zel_string>& names, unsigned long& count) const
+int CMeshLoader::ListNames(std::vector<zel_string>& names, DWORD& count) const
 {
     count = 0;
-    const unsigned long models = HeaderCount();
+    const DWORD models = HeaderCount();
     std::size_t offset = kHeaderSize;
     while (count < models && count < names.size()) {
         zelplat::WideCopyTruncated(names[count].str, kWideNameCapacity, RecordName(offset).c_str());
@@ -402,9 +402,9 @@ int CMeshLoader::ListNames(std::vector<zel_string>& names, unsigned long& count)
 int CMeshLoader::FindNumberModelFromNameEff(const unsigned short* name) const
 {
     const zelplat::WString wanted = zelplat::ToWString(name);
-    const unsigned long models = HeaderCount();
+    const DWORD models = HeaderCount();
     std::size_t offset = kHeaderSize;
-    for (unsigned long i = 0; i < models; ++i) {
+    for (DWORD i = 0; i < models; ++i) {
         if (RecordName(offset) == wanted) return static_cast<int>(i);
         offset += ReadU32(&m_Buffer[offset]);
     }

@@ -4,6 +4,7 @@
 // matched to the body reader that turns one of its models into a mesh record.
 #pragma once
 
+#include "Platform/PlatformTypes.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -80,15 +81,15 @@ class CMeshLoader {
     // Caches size bytes under the path file as if the file had been read from
     // disk; later operations with that path use them. 0, or 0x80004005 (with
     // the previous cache kept) for bytes no model file can hold.
-    long LoadFileFromMemory(const unsigned short* file, const unsigned char* bytes, std::size_t size);
+    ZELRESULT LoadFileFromMemory(const unsigned short* file, const unsigned char* bytes, std::size_t size);
 
     // Number of models of a named model file; 0 for other files and when the
     // file cannot be read.
-    unsigned long GetCountModel(const unsigned short* file);
+    DWORD GetCountModel(const unsigned short* file);
     // Sets count to 0, then writes the names of the first models into names
     // (never grown: at most names.size() of them) and counts them. 1 on
     // success; 0 for other files and when the file cannot be read.
-    int GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, unsigned long& count);
+    int GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, DWORD& count);
     // Index of the first model whose name equals name (case-sensitive); -1 when
     // none does, for other files and when the file cannot be read.
     int GetNumberModelFromName(const unsigned short* file, const unsigned short* name);
@@ -106,7 +107,7 @@ class CMeshLoader {
     int GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, const unsigned short* name);
 
     // Drops the cache; returns 0.
-    long Release();
+    ZELRESULT Release();
 
   protected:
     // Load operations, for the messages they report.
@@ -114,7 +115,7 @@ class CMeshLoader {
 
     // Makes file the cached file, reading it unless it is already the cached
     // path. 0, or 0x80004005 after reporting why (the previous cache kept).
-    long TestFile(const unsigned short* file);
+    ZELRESULT TestFile(const unsigned short* file);
 
     // First steps of a load: reads the file (reporting the operation's
     // "Invalid mesh file"), splits its path into m_ModelDir and m_ModelFile and
@@ -131,13 +132,13 @@ class CMeshLoader {
 
     // Per-variant queries. They read the cached file, which must be of their
     // variant (the public members check that).
-    unsigned long GetCountModelEff() const;
-    unsigned long GetCountModelZelm() const;
-    unsigned long GetCountModelZelt() const;
-    unsigned long GetCountModelZelp() const;
-    unsigned long GetCountModelFm2d() const;
-    int GetListNameModelEff(std::vector<zel_string>& names, unsigned long& count) const;
-    int GetListNameModelZelm(std::vector<zel_string>& names, unsigned long& count) const;
+    DWORD GetCountModelEff() const;
+    DWORD GetCountModelZelm() const;
+    DWORD GetCountModelZelt() const;
+    DWORD GetCountModelZelp() const;
+    DWORD GetCountModelFm2d() const;
+    int GetListNameModelEff(std::vector<zel_string>& names, DWORD& count) const;
+    int GetListNameModelZelm(std::vector<zel_string>& names, DWORD& count) const;
     int FindNumberModelFromNameEff(const unsigned short* name) const;
     int GetMatrixTransformEff(zelmath::Mat4<float>& out, int number) const;
     int GetMatrixTransformZelm(zelmath::Mat4<float>& out, int number) const;
@@ -161,14 +162,14 @@ class CMeshLoader {
   private:
     // Refuses bytes whose header or record chain does not fit (after reporting
     // why), then replaces the cache with them.
-    long CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes);
+    ZELRESULT CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes);
     const SModelFormat* CachedFormat() const { return FindModelFormat(m_TypeFile); }
     // Byte offset of record number (a negative number is the first record),
     // or 0 when the file has no such record.
     std::size_t RecordOffset(int number) const;
-    unsigned long HeaderCount() const;
+    DWORD HeaderCount() const;
     zelplat::WString RecordName(std::size_t record) const;
-    int ListNames(std::vector<zel_string>& names, unsigned long& count) const;
+    int ListNames(std::vector<zel_string>& names, DWORD& count) const;
     int ReadTransform(const SRecordLayout& layout, zelmath::Mat4<float>& out, int number) const;
     int ReadBox(const SRecordLayout& layout, zelmath::AABBox3<float>& out, int number) const;
     void SplitModelPath(const unsigned short* file);

@@ -54,10 +54,7 @@ void Warn(const unsigned short* text)
 bool QueryDword(const TiXmlElement& element, DWORD& out)
 {
     const TiXmlAttribute* type = element.Attributes().FindUpper("Type");
-    unsigned long value = 0;
-    if (type == nullptr || type->QueryDwordValue(&value) != TiXmlAttribute::QuerySuccess) return false;
-    out = static_cast<DWORD>(value);
-    return true;
+    return type != nullptr && type->QueryDwordValue(&out) == TiXmlAttribute::QuerySuccess;
 }
 
 bool IsUpperWord(const unsigned short* text, const char* word)

@@ -27,7 +27,7 @@ CTexture::~CTexture()
     Release(0);
 }
 
-long CTexture::Clone(const CTexture& src)
+ZELRESULT CTexture::Clone(const CTexture& src)
 {
     if (this == &src) {
         const CTexture keep(src);
@@ -43,7 +43,7 @@ long CTexture::Clone(const CTexture& src)
     return src.m_Manager->CloneTexture(src, *this);
 }
 
-long CTexture::Release(int freeNow)
+ZELRESULT CTexture::Release(int freeNow)
 {
     if (m_Manager) return m_Manager->DeleteTexture(*this, freeNow);
     MakeEmpty();
@@ -73,7 +73,7 @@ int CTexture::UnLoad()
     return m_Manager->UnLoad(*this);
 }
 
-long CTexture::GetLevelDesc(unsigned int level, D3DSURFACE_DESC* desc)
+ZELRESULT CTexture::GetLevelDesc(unsigned int level, D3DSURFACE_DESC* desc)
 {
     if (!m_Manager || !desc) return ZEL_FAIL;
     if (level == 0) {
@@ -83,13 +83,13 @@ long CTexture::GetLevelDesc(unsigned int level, D3DSURFACE_DESC* desc)
     return m_Manager->GetLevelDesc(*this, level, desc);
 }
 
-long CTexture::LockRect(unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags)
+ZELRESULT CTexture::LockRect(unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags)
 {
     if (!m_Manager) return ZEL_FAIL;
     return m_Manager->LockRect(*this, level, rect, area, flags);
 }
 
-long CTexture::UnlockRect(unsigned int level)
+ZELRESULT CTexture::UnlockRect(unsigned int level)
 {
     if (!m_Manager) return ZEL_FAIL;
     return m_Manager->UnlockRect(*this, level);

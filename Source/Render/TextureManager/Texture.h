@@ -3,6 +3,7 @@
 // handle may also hold a load reference, which keeps the device texture alive.
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Platform/Text/WideString.h"
 
@@ -22,9 +23,9 @@ public:
 
     // This handle gets a unique copy of src's level 0. An empty src leaves this
     // handle empty; the manager's result, else 0.
-    long Clone(const CTexture& src);
+    ZELRESULT Clone(const CTexture& src);
     // Drops the references; freeNow also frees the entry when it was the last.
-    long Release(int freeNow = 0);
+    ZELRESULT Release(int freeNow = 0);
 
     // Take or drop this handle's load reference: 1 when done or already so,
     // 0 for an invalid entry or a created texture (which cannot be reloaded).
@@ -32,9 +33,9 @@ public:
     int UnLoad();
 
     // Level 0 answers from the handle; 0x80004005 without a manager.
-    long GetLevelDesc(unsigned int level, D3DSURFACE_DESC* desc);
-    long LockRect(unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags);
-    long UnlockRect(unsigned int level);
+    ZELRESULT GetLevelDesc(unsigned int level, D3DSURFACE_DESC* desc);
+    ZELRESULT LockRect(unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags);
+    ZELRESULT UnlockRect(unsigned int level);
 
     unsigned int GetWidth() const { return m_Desc.Width; }
     unsigned int GetHeight() const { return m_Desc.Height; }

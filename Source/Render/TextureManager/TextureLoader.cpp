@@ -22,14 +22,14 @@ CTextureLoader::~CTextureLoader()
     Release();
 }
 
-long CTextureLoader::ReInit(IDirect3DDevice9* device)
+ZELRESULT CTextureLoader::ReInit(IDirect3DDevice9* device)
 {
     if (!device) ZEL_ERROR("TextureLoader. Null device!!!");
     m_Device = device;
     return ZEL_OK;
 }
 
-long CTextureLoader::LoadFileInMemory(const unsigned short* file)
+ZELRESULT CTextureLoader::LoadFileInMemory(const unsigned short* file)
 {
     m_Buffer.clear();
     m_SizeBuffer = 0;
@@ -66,7 +66,7 @@ int CTextureLoader::UnPack()
     return 1;
 }
 
-long CTextureLoader::CreateTextureFromFile(const unsigned short* file, IDirect3DTexture9** texture)
+ZELRESULT CTextureLoader::CreateTextureFromFile(const unsigned short* file, IDirect3DTexture9** texture)
 {
     if (FAILED(LoadFileInMemory(file))) {
         ZEL_ERROR("CreateTextureFromFile. Load file in memory. File %s", file);
@@ -87,7 +87,7 @@ long CTextureLoader::CreateTextureFromFile(const unsigned short* file, IDirect3D
     return ZEL_OK;
 }
 
-long CTextureLoader::Release()
+ZELRESULT CTextureLoader::Release()
 {
     m_Buffer.clear();
     m_Buffer.shrink_to_fit();

@@ -3,6 +3,7 @@
 // image handed on without the signature.
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include <vector>
 
 #include "Platform/Device/D3D9Interfaces.h"
@@ -21,16 +22,16 @@ public:
     CTextureLoader& operator=(const CTextureLoader&) = delete;
 
     // Keeps the new device; returns 0 (a null device is reported).
-    long ReInit(IDirect3DDevice9* device);
+    ZELRESULT ReInit(IDirect3DDevice9* device);
     // Reads the whole file into the buffer and unpacks a packed one.
     // 0x80004005 for a bad name, a file that cannot be read or one shorter
     // than 7 bytes.
-    long LoadFileInMemory(const unsigned short* file);
+    ZELRESULT LoadFileInMemory(const unsigned short* file);
     // 1 when a packed buffer was restored, 0 when there is nothing to unpack.
     int UnPack();
     // 0 and a new texture the caller owns, or 0x80004005 and *texture untouched.
-    long CreateTextureFromFile(const unsigned short* file, IDirect3DTexture9** texture);
-    long Release();
+    ZELRESULT CreateTextureFromFile(const unsigned short* file, IDirect3DTexture9** texture);
+    ZELRESULT Release();
 
     int GetTypeFile() const { return m_TypeFile; }
     // The bytes of the last file read, unpacked; valid until the next read.

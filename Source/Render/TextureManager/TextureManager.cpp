@@ -181,7 +181,7 @@ void CTextureManager::ReadEntryDesc(STextureInfo& entry)
     if (entry.m_Texture) entry.m_Texture->GetLevelDesc(0, &entry.m_Desc);
 }
 
-long CTextureManager::LoadEntry(STextureInfo& entry)
+ZELRESULT CTextureManager::LoadEntry(STextureInfo& entry)
 {
     if (entry.m_Texture) return ZEL_OK;
     IDirect3DTexture9* texture = nullptr;
@@ -224,18 +224,18 @@ void CTextureManager::TakeLoadReference(CTexture& tex, STextureInfo& entry)
     tex.m_Desc = entry.m_Desc;
 }
 
-long CTextureManager::CreateTextureFromFile(const unsigned short* name, CTexture& tex, bool load, bool unique)
+ZELRESULT CTextureManager::CreateTextureFromFile(const unsigned short* name, CTexture& tex, bool load, bool unique)
 {
     return CreateFromFile(nullptr, name, tex, load, unique);
 }
 
-long CTextureManager::CreateTextureFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex,
+ZELRESULT CTextureManager::CreateTextureFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex,
                                             bool load, bool unique)
 {
     return CreateFromFile(dir, name, tex, load, unique);
 }
 
-long CTextureManager::CreateFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
+ZELRESULT CTextureManager::CreateFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
                                      bool unique)
 {
     if (!name || name[0] == 0) return ZEL_FAIL;
@@ -283,7 +283,7 @@ long CTextureManager::CreateFromFile(const unsigned short* dir, const unsigned s
 
 // A shared entry whose file can no longer be loaded gives the caller nothing:
 // the handle lets go of the entry again and the request fails.
-long CTextureManager::ShareEntry(int id, const unsigned short* name, CTexture& tex, bool load)
+ZELRESULT CTextureManager::ShareEntry(int id, const unsigned short* name, CTexture& tex, bool load)
 {
     STextureInfo& entry = m_Textures[id];
     entry.m_RefCount += 1;
@@ -303,7 +303,7 @@ long CTextureManager::ShareEntry(int id, const unsigned short* name, CTexture& t
     return ZEL_OK;
 }
 
-long CTextureManager::CreateTexture(CTexture& tex, unsigned int width, unsigned int height, unsigned int levels,
+ZELRESULT CTextureManager::CreateTexture(CTexture& tex, unsigned int width, unsigned int height, unsigned int levels,
                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, bool unique)
 {
     if (FAILED(DeleteTexture(tex, 0))) ZEL_WARNING("CreateTexture. Delete Texture");
@@ -327,7 +327,7 @@ long CTextureManager::CreateTexture(CTexture& tex, unsigned int width, unsigned 
     return ZEL_OK;
 }
 
-long CTextureManager::CloneTexture(const CTexture& src, CTexture& dst)
+ZELRESULT CTextureManager::CloneTexture(const CTexture& src, CTexture& dst)
 {
     if (&src == &dst) {
         const CTexture keep(src);
@@ -376,7 +376,7 @@ long CTextureManager::CloneTexture(const CTexture& src, CTexture& dst)
     return ZEL_OK;
 }
 
-long CTextureManager::AddRefTexture(const CTexture& src, CTexture& dst)
+ZELRESULT CTextureManager::AddRefTexture(const CTexture& src, CTexture& dst)
 {
     if (&src == &dst) return ZEL_OK;
     if (FAILED(DeleteTexture(dst, 0))) ZEL_WARNING("AddRefTexture. Delete Texture");
@@ -401,7 +401,7 @@ long CTextureManager::AddRefTexture(const CTexture& src, CTexture& dst)
     return ZEL_OK;
 }
 
-long CTextureManager::DeleteTexture(CTexture& tex, int freeNow)
+ZELRESULT CTextureManager::DeleteTexture(CTexture& tex, int freeNow)
 {
     if (tex.m_ID == -1) return ZEL_OK;
     const int id = tex.m_ID;
@@ -462,7 +462,7 @@ int CTextureManager::UnLoad(CTexture& tex)
     return 1;
 }
 
-long CTextureManager::GetLevelDesc(CTexture& tex, unsigned int level, D3DSURFACE_DESC* desc)
+ZELRESULT CTextureManager::GetLevelDesc(CTexture& tex, unsigned int level, D3DSURFACE_DESC* desc)
 {
     STextureInfo* entry = LiveEntry(tex.m_ID);
     if (!entry) {
@@ -478,7 +478,7 @@ long CTextureManager::GetLevelDesc(CTexture& tex, unsigned int level, D3DSURFACE
     return ZEL_OK;
 }
 
-long CTextureManager::LockRect(CTexture& tex, unsigned int level, D3DLOCKED_RECT* rect, const RECT* area,
+ZELRESULT CTextureManager::LockRect(CTexture& tex, unsigned int level, D3DLOCKED_RECT* rect, const RECT* area,
                                DWORD flags)
 {
     STextureInfo* entry = LiveEntry(tex.m_ID);
@@ -495,7 +495,7 @@ long CTextureManager::LockRect(CTexture& tex, unsigned int level, D3DLOCKED_RECT
     return ZEL_OK;
 }
 
-long CTextureManager::UnlockRect(const CTexture& tex, unsigned int level)
+ZELRESULT CTextureManager::UnlockRect(const CTexture& tex, unsigned int level)
 {
     if (!tex.m_Load) return 1;
     STextureInfo* entry = LiveEntry(tex.m_ID);
@@ -510,7 +510,7 @@ long CTextureManager::UnlockRect(const CTexture& tex, unsigned int level)
     return ZEL_OK;
 }
 
-long CTextureManager::BindTexture(DWORD stage, CTexture& tex)
+ZELRESULT CTextureManager::BindTexture(DWORD stage, CTexture& tex)
 {
     if (!tex.m_Load) tex.Load();
     int* cached = stage < kStageCount ? &m_Stages[stage] : nullptr;
@@ -541,13 +541,13 @@ void CTextureManager::ClearTextureStage()
     for (int& stage : m_Stages) stage = kStageUnknown;
 }
 
-long CTextureManager::Reset()
+ZELRESULT CTextureManager::Reset()
 {
     ClearTextureStage();
     return ZEL_OK;
 }
 
-long CTextureManager::FreeNullMemory()
+ZELRESULT CTextureManager::FreeNullMemory()
 {
     std::vector<unsigned int> kept;
     kept.reserve(m_LiveIDs.capacity());
@@ -586,7 +586,7 @@ bool CTextureManager::SaveEntry(FILE* file, STextureInfo& entry)
     return saved;
 }
 
-long CTextureManager::ReleaseAndSave()
+ZELRESULT CTextureManager::ReleaseAndSave()
 {
     FILE* file = zelplat::OpenFile(m_SaveFile, "wb");
     if (!file) {
@@ -636,7 +636,7 @@ bool CTextureManager::RestoreEntry(FILE* file, STextureInfo& entry)
     return read;
 }
 
-long CTextureManager::ReInit(IDirect3DDevice9* device)
+ZELRESULT CTextureManager::ReInit(IDirect3DDevice9* device)
 {
     if (!device) {
         ZEL_ERROR("Null memory\n");
@@ -663,7 +663,7 @@ long CTextureManager::ReInit(IDirect3DDevice9* device)
     return restored ? ZEL_OK : ZEL_FAIL;
 }
 
-long CTextureManager::Release()
+ZELRESULT CTextureManager::Release()
 {
     for (unsigned int id : m_LiveIDs) {
         STextureInfo& entry = m_Textures[id];

@@ -6,6 +6,7 @@
 // sampler stages 0 to 7.
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include <cstdio>
 #include <vector>
 
@@ -51,39 +52,39 @@ public:
     // 0, or 0x80004005 with tex empty. Requests for the same bare name share
     // one entry unless unique; load false defers the device texture to its
     // first use.
-    long CreateTextureFromFile(const unsigned short* name, CTexture& tex, bool load, bool unique);
+    ZELRESULT CreateTextureFromFile(const unsigned short* name, CTexture& tex, bool load, bool unique);
     // Searches dir before the search directories.
-    long CreateTextureFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
+    ZELRESULT CreateTextureFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
                                bool unique);
-    long CreateTexture(CTexture& tex, unsigned int width, unsigned int height, unsigned int levels, DWORD usage,
+    ZELRESULT CreateTexture(CTexture& tex, unsigned int width, unsigned int height, unsigned int levels, DWORD usage,
                        D3DFORMAT format, D3DPOOL pool, bool unique);
     // dst gets a unique one-level copy of src's level 0.
-    long CloneTexture(const CTexture& src, CTexture& dst);
-    long AddRefTexture(const CTexture& src, CTexture& dst);
-    long DeleteTexture(CTexture& tex, int freeNow);
+    ZELRESULT CloneTexture(const CTexture& src, CTexture& dst);
+    ZELRESULT AddRefTexture(const CTexture& src, CTexture& dst);
+    ZELRESULT DeleteTexture(CTexture& tex, int freeNow);
 
     // 1 when done; 0 for an invalid entry or a created texture; 0x80004005
     // when the file could not be loaded (the load reference is still taken).
     int Load(CTexture& tex);
     int UnLoad(CTexture& tex);
 
-    long GetLevelDesc(CTexture& tex, unsigned int level, D3DSURFACE_DESC* desc);
-    long LockRect(CTexture& tex, unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags);
-    long UnlockRect(const CTexture& tex, unsigned int level);
+    ZELRESULT GetLevelDesc(CTexture& tex, unsigned int level, D3DSURFACE_DESC* desc);
+    ZELRESULT LockRect(CTexture& tex, unsigned int level, D3DLOCKED_RECT* rect, const RECT* area, DWORD flags);
+    ZELRESULT UnlockRect(const CTexture& tex, unsigned int level);
 
     // Skips the device call when the stage already has this entry. Stages
     // from 8 on always reach the device.
-    long BindTexture(DWORD stage, CTexture& tex);
+    ZELRESULT BindTexture(DWORD stage, CTexture& tex);
     void ClearTextureStage();
-    long Reset();
+    ZELRESULT Reset();
 
-    long FreeNullMemory();
+    ZELRESULT FreeNullMemory();
     // Writes the level 0 of every loaded unique entry to the save file and
     // releases every device texture; handles stay valid. No texture may be
     // created or dropped before the matching ReInit.
-    long ReleaseAndSave();
-    long ReInit(IDirect3DDevice9* device);
-    long Release();
+    ZELRESULT ReleaseAndSave();
+    ZELRESULT ReInit(IDirect3DDevice9* device);
+    ZELRESULT Release();
 
 protected:
     int FindTexture(const unsigned short* name) const;
@@ -93,11 +94,11 @@ protected:
                    IDirect3DTexture9* texture);
 
 private:
-    long CreateFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
+    ZELRESULT CreateFromFile(const unsigned short* dir, const unsigned short* name, CTexture& tex, bool load,
                         bool unique);
-    long ShareEntry(int id, const unsigned short* name, CTexture& tex, bool load);
+    ZELRESULT ShareEntry(int id, const unsigned short* name, CTexture& tex, bool load);
     STextureInfo* LiveEntry(int id);
-    long LoadEntry(STextureInfo& entry);
+    ZELRESULT LoadEntry(STextureInfo& entry);
     void ReleaseEntryTexture(int id);
     void ForgetStage(int id);
     void ReadEntryDesc(STextureInfo& entry);

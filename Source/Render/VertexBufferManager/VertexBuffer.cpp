@@ -27,7 +27,7 @@ CVertexBuffer::~CVertexBuffer()
     Release(0);
 }
 
-long CVertexBuffer::Release(int freeNow)
+ZELRESULT CVertexBuffer::Release(int freeNow)
 {
     if (!m_Manager) {
         MakeEmpty();
@@ -36,7 +36,7 @@ long CVertexBuffer::Release(int freeNow)
     return m_Manager->DeleteVertexBuffer(*this, freeNow);
 }
 
-long CVertexBuffer::Clone(const CVertexBuffer& src)
+ZELRESULT CVertexBuffer::Clone(const CVertexBuffer& src)
 {
     if (this == &src) {
         const CVertexBuffer keep(src);
@@ -47,7 +47,7 @@ long CVertexBuffer::Clone(const CVertexBuffer& src)
     return src.m_Manager->CloneVertexBuffer(src, *this);
 }
 
-long CVertexBuffer::Lock(unsigned int offset, unsigned int size, void** data, DWORD flags)
+ZELRESULT CVertexBuffer::Lock(unsigned int offset, unsigned int size, void** data, DWORD flags)
 {
     if (!m_Manager) {
         ZEL_ERROR("VertexBuffer. Lock buffer.");
@@ -56,12 +56,12 @@ long CVertexBuffer::Lock(unsigned int offset, unsigned int size, void** data, DW
     return m_Manager->LockBuffer(*this, offset, size, data, flags);
 }
 
-long CVertexBuffer::Lock(void** data)
+ZELRESULT CVertexBuffer::Lock(void** data)
 {
     return Lock(0, 0, data, 0);
 }
 
-long CVertexBuffer::Unlock(int unused)
+ZELRESULT CVertexBuffer::Unlock(int unused)
 {
     if (!m_Manager) {
         ZEL_ERROR("VertexBuffer. Unlock buffer.");

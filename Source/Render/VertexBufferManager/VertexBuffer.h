@@ -3,6 +3,7 @@
 // count references on the block; the handle never owns the device buffer.
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include "Platform/Device/D3D9Interfaces.h"
 
 namespace zelcore {
@@ -20,16 +21,16 @@ public:
 
     // Drops the reference and empties the handle; the manager's result, 0
     // without a manager.
-    long Release(int freeNow = 0);
+    ZELRESULT Release(int freeNow = 0);
     // This handle gets a block of its own holding a copy of src's bytes; an
     // empty src leaves this handle empty and returns 0.
-    long Clone(const CVertexBuffer& src);
+    ZELRESULT Clone(const CVertexBuffer& src);
 
     // Lock size bytes at offset bytes into the block (size 0: the rest of the
     // block). 0x80004005 without a manager or when the lock fails.
-    long Lock(unsigned int offset, unsigned int size, void** data, DWORD flags);
-    long Lock(void** data);
-    long Unlock(int unused = 0);
+    ZELRESULT Lock(unsigned int offset, unsigned int size, void** data, DWORD flags);
+    ZELRESULT Lock(void** data);
+    ZELRESULT Unlock(int unused = 0);
 
     DWORD GetFVF() const { return m_FVF; }
     D3DPOOL GetPool() const { return m_Pool; }

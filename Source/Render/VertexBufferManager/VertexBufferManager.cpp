@@ -136,13 +136,13 @@ void CVertexBufferManager::FillHandle(CVertexBuffer& vb, int id, int idl)
     vb.m_Manager = this;
 }
 
-long CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD fvf,
+ZELRESULT CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD fvf,
                                               CVertexBuffer& vb, int share)
 {
     return CreateVertexBuffer(length, sizeElement, 0, fvf, D3DPOOL_MANAGED, vb, share);
 }
 
-long CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf,
+ZELRESULT CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf,
                                               D3DPOOL pool, CVertexBuffer& vb, int share)
 {
     if (!m_Device) {
@@ -215,7 +215,7 @@ bool CVertexBufferManager::ValidBlock(int id, int idl) const
     return ValidHeapID(id) && idl >= 0 && idl < static_cast<int>(m_Heaps[id].m_Blocks.size());
 }
 
-long CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
+ZELRESULT CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
 {
     if (!m_Device) {
         ZEL_ERROR("DeleteVertexBuffer. Null device!!!");
@@ -257,7 +257,7 @@ long CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
     return FreeBlock(vb);
 }
 
-long CVertexBufferManager::FreeBlock(CVertexBuffer& vb)
+ZELRESULT CVertexBufferManager::FreeBlock(CVertexBuffer& vb)
 {
     const int id = vb.m_ID;
     const unsigned int idl = static_cast<unsigned int>(vb.m_IDL);
@@ -291,7 +291,7 @@ void CVertexBufferManager::ForgetStreamsOf(int id)
     }
 }
 
-long CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
+ZELRESULT CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
 {
     if (&src == &dst) return ZEL_OK;
     if (FAILED(DeleteVertexBuffer(dst))) {
@@ -327,7 +327,7 @@ long CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVertexB
 
 // The source is read into memory before the new block is locked: both blocks
 // may lie in one device buffer.
-long CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
+ZELRESULT CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
 {
     if (&src == &dst) {
         const CVertexBuffer keep(src);
@@ -360,12 +360,12 @@ long CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVertexBu
     return ZEL_OK;
 }
 
-long CVertexBufferManager::LockBuffer(const CVertexBuffer& vb, void** data)
+ZELRESULT CVertexBufferManager::LockBuffer(const CVertexBuffer& vb, void** data)
 {
     return LockBuffer(vb, 0, 0, data, 0);
 }
 
-long CVertexBufferManager::LockBuffer(const CVertexBuffer& vb, unsigned int offset, unsigned int size, void** data,
+ZELRESULT CVertexBufferManager::LockBuffer(const CVertexBuffer& vb, unsigned int offset, unsigned int size, void** data,
                                       DWORD flags)
 {
     if (!ValidHeapID(vb.m_ID)) {
@@ -392,7 +392,7 @@ long CVertexBufferManager::LockBuffer(const CVertexBuffer& vb, unsigned int offs
     return ZEL_OK;
 }
 
-long CVertexBufferManager::UnlockBuffer(const CVertexBuffer& vb, int)
+ZELRESULT CVertexBufferManager::UnlockBuffer(const CVertexBuffer& vb, int)
 {
     if (!ValidHeapID(vb.m_ID)) {
         ZEL_ERROR("UnlockBuffer. Invalid ID vertex buffer. ID = %i", vb.m_ID);
@@ -410,7 +410,7 @@ long CVertexBufferManager::UnlockBuffer(const CVertexBuffer& vb, int)
     return ZEL_OK;
 }
 
-long CVertexBufferManager::SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset)
+ZELRESULT CVertexBufferManager::SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset)
 {
     if (!m_Device) {
         ZEL_ERROR("SetVertexBuffer. Null device!!!");
@@ -446,13 +446,13 @@ void CVertexBufferManager::Clear()
     for (SStreamSource& stream : m_Streams) stream = SStreamSource();
 }
 
-long CVertexBufferManager::Reset()
+ZELRESULT CVertexBufferManager::Reset()
 {
     Clear();
     return ZEL_OK;
 }
 
-long CVertexBufferManager::FreeNullMemory()
+ZELRESULT CVertexBufferManager::FreeNullMemory()
 {
     std::vector<unsigned int> kept;
     kept.reserve(m_LiveIDs.capacity());
@@ -497,7 +497,7 @@ bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
     return saved;
 }
 
-long CVertexBufferManager::ReleaseAndSave()
+ZELRESULT CVertexBufferManager::ReleaseAndSave()
 {
     FILE* file = zelplat::OpenFile(m_SaveFile, "wb");
     ZEL_INFO("%s", m_SaveFile);
@@ -519,8 +519,8 @@ long CVertexBufferManager::ReleaseAndSave()
 // the buffers after it read their own contents; the restore then fails.
 bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
 {
-    long bytes = 0;
-    for (unsigned int idl : heap.m_LiveIDL) bytes += static_cast<long>(heap.m_Blocks[idl].m_Length);
+    ZELRESULT bytes = 0;
+    for (unsigned int idl : heap.m_LiveIDL) bytes += static_cast<ZELRESULT>(heap.m_Blocks[idl].m_Length);
     if (heap.m_Length == 0) return true;
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(m_Device->CreateVertexBuffer(heap.m_Length, heap.m_Usage, heap.m_FVF, heap.m_Pool, &buffer, nullptr)) ||
@@ -550,7 +550,7 @@ bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
     return restored;
 }
 
-long CVertexBufferManager::ReInit(IDirect3DDevice9* device)
+ZELRESULT CVertexBufferManager::ReInit(IDirect3DDevice9* device)
 {
     if (!device) {
         ZEL_ERROR("Null memory\n");
@@ -570,7 +570,7 @@ long CVertexBufferManager::ReInit(IDirect3DDevice9* device)
     return restored ? ZEL_OK : ZEL_FAIL;
 }
 
-long CVertexBufferManager::Release()
+ZELRESULT CVertexBufferManager::Release()
 {
     FreeNullMemory();
     if (!m_LiveIDs.empty()) ZEL_ERROR("Release. No free memory!!!");

@@ -5,6 +5,7 @@
 // contents across a device rebuild through the save file "vbmanager.ds".
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include <cstdio>
 #include <vector>
 
@@ -68,38 +69,38 @@ public:
     void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);
 
     // 0, or 0x80004005 with vb empty.
-    long CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
+    ZELRESULT CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
                             CVertexBuffer& vb, int share);
-    long CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD fvf, CVertexBuffer& vb, int share);
+    ZELRESULT CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD fvf, CVertexBuffer& vb, int share);
     // Drops one reference of vb's block and empties vb; 0 for an empty handle.
-    long DeleteVertexBuffer(CVertexBuffer& vb, int unused = 0);
-    long AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
+    ZELRESULT DeleteVertexBuffer(CVertexBuffer& vb, int unused = 0);
+    ZELRESULT AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
     // dst gets a new block with a copy of src's bytes; dst is empty on failure.
-    long CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
+    ZELRESULT CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
 
     // Size 0, or more than the rest of the block, locks up to the block's end;
     // an offset outside the block fails.
-    long LockBuffer(const CVertexBuffer& vb, unsigned int offset, unsigned int size, void** data, DWORD flags);
-    long LockBuffer(const CVertexBuffer& vb, void** data);
-    long UnlockBuffer(const CVertexBuffer& vb, int unused = 0);
+    ZELRESULT LockBuffer(const CVertexBuffer& vb, unsigned int offset, unsigned int size, void** data, DWORD flags);
+    ZELRESULT LockBuffer(const CVertexBuffer& vb, void** data);
+    ZELRESULT UnlockBuffer(const CVertexBuffer& vb, int unused = 0);
 
     // Skips the device call when the stream already has this block and
     // offset. Streams from 8 on always reach the device.
-    long SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset);
+    ZELRESULT SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset);
     void Clear();
-    long Reset();
+    ZELRESULT Reset();
 
-    long FreeNullMemory();
-    long DeleteNullPoint() { return 0; }
+    ZELRESULT FreeNullMemory();
+    ZELRESULT DeleteNullPoint() { return 0; }
     void UnlockAllBuffers() {}
 
     // Writes every live block to the save file and releases all device
     // buffers; handles stay valid. No buffer may be created or dropped before
     // the matching ReInit, which reads the file back through the same lists.
-    long ReleaseAndSave();
-    long ReInit(IDirect3DDevice9* device);
+    ZELRESULT ReleaseAndSave();
+    ZELRESULT ReInit(IDirect3DDevice9* device);
     // Frees everything; handles still held afterwards are invalid.
-    long Release();
+    ZELRESULT Release();
 
 private:
     SInfoBuffer* FindInfoBuffer(DWORD fvf, D3DPOOL pool, DWORD usage);
@@ -109,7 +110,7 @@ private:
     void FillHandle(CVertexBuffer& vb, int id, int idl);
     bool ValidHeapID(int id) const { return id >= 0 && id < static_cast<int>(m_Heaps.size()); }
     bool ValidBlock(int id, int idl) const;
-    long FreeBlock(CVertexBuffer& vb);
+    ZELRESULT FreeBlock(CVertexBuffer& vb);
     void ForgetStreamsOf(int id);
     bool SaveHeap(FILE* file, SVertexHeap& heap);
     bool RestoreHeap(FILE* file, SVertexHeap& heap);

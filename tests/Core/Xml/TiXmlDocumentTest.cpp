@@ -192,7 +192,7 @@ struct NumberCase {
     int queryInt;   // result of QueryIntValue
     int intValue;   // stored value when it succeeds
     int queryDword; // result of QueryDwordValue
-    unsigned long dword;
+    DWORD dword;
     float floatValue;
 };
 
@@ -227,7 +227,7 @@ TEST(XmlAttribute, NumericReadings)
         EXPECT_EQ(attribute.QueryIntValue(&i), c.queryInt);
         EXPECT_EQ(i, c.queryInt == ok ? c.intValue : 99) << "a failed query stores nothing";
         EXPECT_EQ(attribute.IntValue(), c.intValue);
-        unsigned long d = 99;
+        DWORD d = 99;
         EXPECT_EQ(attribute.QueryDwordValue(&d), c.queryDword);
         EXPECT_EQ(d, c.queryDword == ok ? c.dword : 99ul);
         EXPECT_FLOAT_EQ(attribute.FloatValue(), c.floatValue);

@@ -99,7 +99,7 @@ TEST_F(MeshLoaderTest, CountsNamesAndFindsInEveryNamedVariant)
         EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 3ul);
 
         std::vector<zel_string> names(4);
-        unsigned long count = 99;
+        DWORD count = 99;
         ASSERT_EQ(m_Loader.GetListNameModel(path.c_str(), names, count), 1);
         ASSERT_EQ(count, 3ul);
         EXPECT_EQ(NameOf(names[0]), "Ship");
@@ -168,7 +168,7 @@ TEST_F(MeshLoaderTest, AFileWithoutModelsHasNoFirstModel)
 {
     const WString path = Write("empty.mdl", BuildNamed(0x0EFF, {}));
     zelmath::Mat4<float> m;
-    EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0ul);
+    EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0u);
     EXPECT_EQ(m_Loader.GetMatrixTransform(m, path.c_str(), -1), 0);
 }
 
@@ -179,14 +179,14 @@ TEST_F(MeshLoaderTest, NameListIsNeverGrown)
         models.push_back(MakeModel("M" + std::to_string(i), 0));
     const WString path = Write("five.mdl", BuildNamed(0x0C3A, models));
     std::vector<zel_string> two(2);
-    unsigned long count = 0;
+    DWORD count = 0;
     EXPECT_EQ(m_Loader.GetListNameModel(path.c_str(), two, count), 1);
     EXPECT_EQ(count, 2ul);
     EXPECT_EQ(two.size(), 2u);
     EXPECT_EQ(NameOf(two[1]), "M1");
     std::vector<zel_string> none;
     EXPECT_EQ(m_Loader.GetListNameModel(path.c_str(), none, count), 1);
-    EXPECT_EQ(count, 0ul);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(MeshLoaderTest, NamesAreConvertedFromTheAnsiCodePage)
@@ -195,7 +195,7 @@ TEST_F(MeshLoaderTest, NamesAreConvertedFromTheAnsiCodePage)
     const WString path =
         Write("names.mdl", BuildNamed(0x0C3C, {MakeModel(longest, 0), MakeModel("caf\xE9 \x80\x9F", 0)}));
     std::vector<zel_string> names(2);
-    unsigned long count = 0;
+    DWORD count = 0;
     ASSERT_EQ(m_Loader.GetListNameModel(path.c_str(), names, count), 1);
     EXPECT_EQ(NameOf(names[0]), longest);
     const WString expected = {u'c', u'a', u'f', 0x00E9, u' ', 0x20AC, 0x0178};
@@ -212,12 +212,12 @@ TEST_F(MeshLoaderTest, AnimatedAndUnknownFilesAnswerNoQuery)
     for (const WString& path : {zel, unknown}) {
         const std::string reports = Reports([&] {
             std::vector<zel_string> names(2);
-            unsigned long count = 5;
+            DWORD count = 5;
             zelmath::Mat4<float> m;
             zelmath::AABBox3<float> box;
-            EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0ul);
+            EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0u);
             EXPECT_EQ(m_Loader.GetListNameModel(path.c_str(), names, count), 0);
-            EXPECT_EQ(count, 0ul);
+            EXPECT_EQ(count, 0u);
             EXPECT_EQ(m_Loader.GetNumberModelFromName(path.c_str(), u"x"_w), -1);
             EXPECT_EQ(m_Loader.GetMatrixTransform(m, path.c_str(), 0), 0);
             EXPECT_EQ(m_Loader.GetAABBox(box, path.c_str(), 0), 0);
@@ -238,7 +238,7 @@ TEST_F(MeshLoaderTest, TheSamePathIsServedFromTheCache)
 
     // Another spelling is another cache key, so the missing file is looked for.
     const WString other = Utf8ToWide((m_Dir / "." / "Cached.mdl").string());
-    const std::string reports = Reports([&] { EXPECT_EQ(m_Loader.GetCountModel(other.c_str()), 0ul); });
+    const std::string reports = Reports([&] { EXPECT_EQ(m_Loader.GetCountModel(other.c_str()), 0u); });
     EXPECT_NE(reports.find("TestFile. No open file"), std::string::npos);
     EXPECT_NE(reports.find("GetCountModel. Invalid mesh file"), std::string::npos);
     EXPECT_EQ(WString(m_Loader.GetTempFile()), path) << "a failed read keeps the old cache";
@@ -296,7 +296,7 @@ TEST_F(MeshLoaderTest, TruncatedAndCorruptFilesAreRefused)
         SCOPED_TRACE(c.what);
         ASSERT_EQ(m_Loader.GetCountModel(previous.c_str()), 1ul);
         const WString path = Write("bad.mdl", c.bytes);
-        const std::string reports = Reports([&] { EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0ul); });
+        const std::string reports = Reports([&] { EXPECT_EQ(m_Loader.GetCountModel(path.c_str()), 0u); });
         EXPECT_NE(reports.find(c.message), std::string::npos) << reports;
         EXPECT_EQ(WString(m_Loader.GetTempFile()), previous);
         EXPECT_NE(m_Loader.LoadFileFromMemory(u"mem"_w, c.bytes.data(), c.bytes.size()), 0);

@@ -123,18 +123,18 @@ TEST_F(TextureManagerTest, AnUnloadedHandleGetsItsDeviceTextureOnFirstUse)
 {
     struct Case {
         const char* what;
-        long (*use)(CTextureManager&, CTexture&);
+        ZELRESULT (*use)(CTextureManager&, CTexture&);
     };
     const Case cases[] = {
         {"BindTexture", [](CTextureManager& m, CTexture& t) { return m.BindTexture(0, t); }},
-        {"Load", [](CTextureManager& m, CTexture& t) { return static_cast<long>(m.Load(t)) == 1 ? 0L : -1L; }},
+        {"Load", [](CTextureManager& m, CTexture& t) { return static_cast<ZELRESULT>(m.Load(t)) == 1 ? 0 : -1; }},
         {"GetLevelDesc", [](CTextureManager& m, CTexture& t) {
              D3DSURFACE_DESC desc;
              return m.GetLevelDesc(t, 1, &desc);
          }},
         {"LockRect", [](CTextureManager& m, CTexture& t) {
              D3DLOCKED_RECT rect;
-             const long result = m.LockRect(t, 0, &rect, nullptr, 0);
+             const ZELRESULT result = m.LockRect(t, 0, &rect, nullptr, 0);
              m.UnlockRect(t, 0);
              return result;
          }},
