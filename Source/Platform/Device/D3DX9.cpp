@@ -28,6 +28,14 @@ HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSr
             return D3DERR_INVALIDCALL;
         }
         const std::vector<uint8_t>& bytes = image.levels[level];
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(level, &desc);
+        // A level whose size disagrees with the layout would overrun the lock.
+        if (bytes.size() != zelplat::ImageLevelSize(image.format, desc.Width, desc.Height)) {
+            texture->UnlockRect(level);
+            texture->Release();
+            return D3DXERR_INVALIDDATA;
+        }
         std::memcpy(locked.pBits, bytes.data(), bytes.size());
         texture->UnlockRect(level);
     }

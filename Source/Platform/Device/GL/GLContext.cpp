@@ -7,8 +7,6 @@ namespace zelplat {
 
 namespace {
 
-SDL_GLContext g_Current = nullptr;
-
 constexpr GLenum kCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE,
                             GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_FRAMEBUFFER_SRGB};
 
@@ -24,27 +22,23 @@ CGLContext::CGLContext(SDL_Window* window) : m_Window(window)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     m_Context = SDL_GL_CreateContext(window);
-    if (m_Context) {
-        g_Current = m_Context;
+    if (m_Context)
         Invalidate();
-    }
 }
 
 CGLContext::~CGLContext()
 {
     if (!m_Context)
         return;
-    if (g_Current == m_Context)
-        g_Current = nullptr;
     SDL_GL_DeleteContext(m_Context);
 }
 
 void CGLContext::MakeCurrent()
 {
-    if (g_Current == m_Context)
+    // Asked of SDL rather than remembered: other code may make its own contexts current.
+    if (SDL_GL_GetCurrentContext() == m_Context)
         return;
     SDL_GL_MakeCurrent(m_Window, m_Context);
-    g_Current = m_Context;
 }
 
 void CGLContext::Invalidate()

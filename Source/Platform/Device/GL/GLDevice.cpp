@@ -131,11 +131,8 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glCreateVertexArrays(1, &m_Vao);
-    glCreateBuffers(1, &m_TransformUbo);
-    glNamedBufferData(m_TransformUbo, sizeof(STransformBlock), nullptr, GL_DYNAMIC_DRAW);
     glCreateBuffers(1, &m_ConstantUbo);
     glNamedBufferData(m_ConstantUbo, sizeof(SFixedFunctionBlock), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kTransformBlockBinding, m_TransformUbo);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFixedFunctionBlockBinding, m_ConstantUbo);
     glCreateBuffers(1, &m_StreamingBuffer);
     glNamedBufferData(m_StreamingBuffer, kStreamingBufferSize, nullptr, GL_STREAM_DRAW);
@@ -162,11 +159,11 @@ CGLDevice::~CGLDevice()
         for (auto& entry : m_FVFDeclarations)
             entry.second->ReleaseInternal();
         for (auto& entry : m_Programs)
-            glDeleteProgram(entry.second);
+            glDeleteProgram(entry.second.name);
         DestroyFramebuffers();
         glDeleteVertexArrays(1, &m_Vao);
-        GLuint buffers[3] = {m_TransformUbo, m_ConstantUbo, m_StreamingBuffer};
-        glDeleteBuffers(3, buffers);
+        GLuint buffers[2] = {m_ConstantUbo, m_StreamingBuffer};
+        glDeleteBuffers(2, buffers);
         glDeleteSamplers(kSamplers, m_Samplers);
         glDeleteTextures(1, &m_WhiteTexture);
     }
@@ -222,6 +219,12 @@ bool CGLDevice::CreateFramebuffers()
     glCreateRenderbuffers(1, &m_PresentedBuffer);
     glNamedRenderbufferStorage(m_PresentedBuffer, GL_RGBA8, width, height);
     glNamedFramebufferRenderbuffer(m_PresentedFbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_PresentedBuffer);
+    if (m_DepthBuffer)
+        glNamedFramebufferRenderbuffer(m_PresentedFbo,
+                                       DepthInternalFormat(m_Params.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8
+                                           ? GL_DEPTH_STENCIL_ATTACHMENT
+                                           : GL_DEPTH_ATTACHMENT,
+                                       GL_RENDERBUFFER, m_DepthBuffer);
     m_HasPresented = false;
     m_Context->BindDrawFramebuffer(m_Fbo);
     if (glCheckNamedFramebufferStatus(m_Fbo, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -388,12 +391,15 @@ void CGLDevice::CopyToWindow()
 {
     const GLint w = static_cast<GLint>(m_Params.BackBufferWidth), h = static_cast<GLint>(m_Params.BackBufferHeight);
     m_Context->Enable(GL_SCISSOR_TEST, false);
-    glBlitNamedFramebuffer(m_Fbo, m_PresentedFbo, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(m_Window, &ww, &wh);
     // The back buffer's first row is the top of the image; the window's is the bottom.
     glBlitNamedFramebuffer(m_Fbo, 0, 0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(m_Window);
+    // The two colour buffers take turns, so the shown image stays readable for
+    // screenshots without a copy; the swap effect lets the next frame start anew.
+    std::swap(m_Fbo, m_PresentedFbo);
+    std::swap(m_ColorBuffer, m_PresentedBuffer);
     m_HasPresented = true;
 }
 
@@ -532,7 +538,7 @@ HRESULT CGLDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pM
         m_Dirty |= kGroupTransforms | kGroupLights;
     } else if (state == D3DTS_PROJECTION) {
         m_Projection = *pMatrix;
-        m_Dirty |= kGroupTransforms;
+        m_Dirty |= kGroupProjection;
     } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
         m_TextureTransforms[state - D3DTS_TEXTURE0] = *pMatrix;
         m_Dirty |= kGroupConstants;
@@ -580,7 +586,7 @@ HRESULT CGLDevice::SetViewport(const D3DVIEWPORT9* pViewport)
         pViewport->Y + pViewport->Height > m_Params.BackBufferHeight)
         return D3DERR_INVALIDCALL;
     m_Viewport = *pViewport;
-    m_Dirty |= kGroupViewport | kGroupTransforms;
+    m_Dirty |= kGroupViewport | kGroupProjection;
     return D3D_OK;
 }
 

@@ -140,8 +140,13 @@ private:
     void ApplyConstants();
     void ApplyLights();
     void BuildKey();
-    GLuint ProgramFor(const SFixedFunctionKey& key);
-    GLuint CompileProgram(const SFixedFunctionKey& key);
+    struct SProgram {
+        GLuint name = 0;
+        GLint world = -1, projection = -1, viewport = -1, depthRange = -1;
+    };
+    const SProgram* ProgramFor(const SFixedFunctionKey& key);
+    static SProgram CompileProgram(const SFixedFunctionKey& key);
+    void ApplyProjection();
     void CollectActiveLights();
     const CGLVertexDeclaration* CurrentLayout() const;
     CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
@@ -186,12 +191,11 @@ private:
     uint32_t m_DirtySamplers = 0xffff;
     const CGLVertexDeclaration* m_AppliedLayout = nullptr;
     SFixedFunctionKey m_Key = {};
-    GLuint m_Program = 0;
-    std::unordered_map<SFixedFunctionKey, GLuint, SFixedFunctionKeyHash> m_Programs;
+    const SProgram* m_Program = nullptr;
+    std::unordered_map<SFixedFunctionKey, SProgram, SFixedFunctionKeyHash> m_Programs;
 
-    STransformBlock m_TransformBlock = {};
     SFixedFunctionBlock m_ConstantBlock = {};
-    GLuint m_TransformUbo = 0, m_ConstantUbo = 0;
+    GLuint m_ConstantUbo = 0;
     GLuint m_Vao = 0;
     GLuint m_Samplers[kSamplers] = {};
     struct SAppliedSampler {

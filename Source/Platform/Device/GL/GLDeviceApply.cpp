@@ -101,14 +101,19 @@ HRESULT CGLDevice::PrepareDraw()
         ApplyLights();
     if (m_Dirty & kGroupKey) {
         BuildKey();
-        m_Program = ProgramFor(m_Key);
-        m_Dirty |= kGroupTransforms;
+        const SProgram* program = ProgramFor(m_Key);
+        // Uniforms belong to a program: a different one needs them all again.
+        if (program != m_Program)
+            m_Dirty |= kGroupTransforms | kGroupProjection;
+        m_Program = program;
     }
-    if (!m_Program)
+    if (!m_Program->name)
         return D3DERR_DRIVERINTERNALERROR;
-    m_Context->UseProgram(m_Program);
+    m_Context->UseProgram(m_Program->name);
     if (m_Dirty & kGroupTransforms)
         ApplyTransforms();
+    if (m_Dirty & kGroupProjection)
+        ApplyProjection();
     if (m_Dirty & kGroupConstants)
         ApplyConstants();
     m_Dirty &= kGroupStreams;
@@ -365,56 +370,61 @@ void CGLDevice::BuildKey()
     m_Key = key;
 }
 
-GLuint CGLDevice::ProgramFor(const SFixedFunctionKey& key)
+const CGLDevice::SProgram* CGLDevice::ProgramFor(const SFixedFunctionKey& key)
 {
-    const auto it = m_Programs.find(key);
-    if (it != m_Programs.end())
-        return it->second;
-    const GLuint program = CompileProgram(key);
-    m_Programs.emplace(key, program);
-    return program;
+    auto it = m_Programs.find(key);
+    if (it == m_Programs.end())
+        it = m_Programs.emplace(key, CompileProgram(key)).first;
+    return &it->second;
 }
 
-GLuint CGLDevice::CompileProgram(const SFixedFunctionKey& key)
+CGLDevice::SProgram CGLDevice::CompileProgram(const SFixedFunctionKey& key)
 {
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, GenerateVertexShader(key));
     const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    SProgram program;
+    program.name = glCreateProgram();
+    glAttachShader(program.name, vs);
+    glAttachShader(program.name, fs);
+    glLinkProgram(program.name);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program.name, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        glGetProgramInfoLog(program.name, sizeof(log), nullptr, log);
         SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Device. Fixed-function program does not link: %s", log);
-        glDeleteProgram(program);
-        program = 0;
+        glDeleteProgram(program.name);
+        return SProgram();
     }
+    program.world = glGetUniformLocation(program.name, "uWorld");
+    program.projection = glGetUniformLocation(program.name, "uProjection");
+    program.viewport = glGetUniformLocation(program.name, "uViewport");
+    program.depthRange = glGetUniformLocation(program.name, "uDepthRange");
     return program;
 }
 
 void CGLDevice::ApplyTransforms()
 {
-    STransformBlock& b = m_TransformBlock;
     const int matrices = std::max<int>(m_Key.blendMatrices, 1);
+    D3DMATRIX world[8];
     for (int i = 0; i < matrices; ++i) {
-        const D3DMATRIX worldView = Multiply(m_World[i], m_View);
-        std::memcpy(b.worldView[i], &worldView, sizeof(worldView));
-        const D3DMATRIX normal = NormalMatrix(worldView);
-        std::memcpy(b.normal[i], &normal, sizeof(normal));
+        world[2 * i] = Multiply(m_World[i], m_View);
+        world[2 * i + 1] = NormalMatrix(world[2 * i]);
     }
-    std::memcpy(b.projection, &m_Projection, sizeof(m_Projection));
-    b.viewport[0] = static_cast<float>(m_Viewport.X);
-    b.viewport[1] = static_cast<float>(m_Viewport.Y);
-    b.viewport[2] = static_cast<float>(m_Viewport.Width);
-    b.viewport[3] = static_cast<float>(m_Viewport.Height);
-    b.depthRange[0] = m_Viewport.MinZ;
-    b.depthRange[1] = m_Viewport.MaxZ;
-    glNamedBufferSubData(m_TransformUbo, 0, sizeof(b), &b);
+    // The location is -1 for programs that read no transform (pre-transformed
+    // vertices), which GL ignores.
+    glProgramUniformMatrix4fv(m_Program->name, m_Program->world, 2 * matrices, GL_FALSE, &world[0].m[0][0]);
+}
+
+void CGLDevice::ApplyProjection()
+{
+    const GLuint p = m_Program->name;
+    glProgramUniformMatrix4fv(p, m_Program->projection, 1, GL_FALSE, &m_Projection.m[0][0]);
+    glProgramUniform4f(p, m_Program->viewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
+                       static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
+    glProgramUniform4f(p, m_Program->depthRange, m_Viewport.MinZ, m_Viewport.MaxZ, 0.f, 0.f);
 }
 
 void CGLDevice::ApplyConstants()

@@ -144,7 +144,8 @@ bool CGLVertexDeclaration::ElementsFromFVF(DWORD fvf, std::vector<D3DVERTEXELEME
         Push(out, offset, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0);
     } else if (position >= D3DFVF_XYZ && position <= D3DFVF_XYZB5) {
         Push(out, offset, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
-        int betas = static_cast<int>((position - D3DFVF_XYZ) / 2);
+        // XYZB1..XYZB5 are 6, 8, ..., 14: the beta count sits above XYZRHW's 4.
+        const int betas = position == D3DFVF_XYZ ? 0 : static_cast<int>((position - D3DFVF_XYZRHW) / 2);
         const bool lastIsIndices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0 && betas > 0;
         const int weights = std::min(lastIsIndices ? betas - 1 : betas, 4);
         if (weights > 0)

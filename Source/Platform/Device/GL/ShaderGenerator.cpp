@@ -14,13 +14,11 @@ namespace zelplat {
 namespace {
 
 const char* const kBlocks = R"(
-layout(std140, binding = 0) uniform Transforms {
-    mat4 uWorldView[4];
-    mat4 uNormal[4];
-    mat4 uProjection;
-    vec4 uViewport;
-    vec4 uDepthRange;
-};
+// World-view matrix i at 2i, its normal matrix at 2i + 1: one upload a draw.
+uniform mat4 uWorld[8];
+uniform mat4 uProjection;
+uniform vec4 uViewport;
+uniform vec4 uDepthRange;
 struct Light {
     vec4 diffuse;
     vec4 specular;
@@ -91,8 +89,8 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
     out += "    vec4 p = vec4(aPosition.xyz, 1.0);\n";
     const int matrices = key.blendMatrices < 1 ? 1 : key.blendMatrices;
     if (matrices == 1) {
-        out += "    vec3 viewPos = (uWorldView[0] * p).xyz;\n";
-        out += key.hasNormal ? "    vec3 N = mat3(uNormal[0]) * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
+        out += "    vec3 viewPos = (uWorld[0] * p).xyz;\n";
+        out += key.hasNormal ? "    vec3 N = mat3(uWorld[1]) * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
     } else {
         out += "    float weights[4];\n    float rest = 1.0;\n";
         for (int i = 0; i < matrices - 1; ++i)
@@ -101,9 +99,9 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
         out += "    weights[" + Num(matrices - 1) + "] = rest;\n";
         out += "    vec3 viewPos = vec3(0.0);\n    vec3 N = vec3(0.0);\n";
         for (int i = 0; i < matrices; ++i) {
-            out += "    viewPos += weights[" + Num(i) + "] * (uWorldView[" + Num(i) + "] * p).xyz;\n";
+            out += "    viewPos += weights[" + Num(i) + "] * (uWorld[" + Num(2 * i) + "] * p).xyz;\n";
             if (key.hasNormal)
-                out += "    N += weights[" + Num(i) + "] * (mat3(uNormal[" + Num(i) + "]) * aNormal);\n";
+                out += "    N += weights[" + Num(i) + "] * (mat3(uWorld[" + Num(2 * i + 1) + "]) * aNormal);\n";
         }
     }
     if (key.normalizeNormals && key.hasNormal)

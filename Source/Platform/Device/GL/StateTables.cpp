@@ -87,14 +87,17 @@ std::array<uint32_t, N> BuildGroups(const SGroupEntry (&entries)[M])
     return groups;
 }
 
+// Marks a Direct3D value with no GL counterpart (GL_ZERO is 0, so 0 cannot).
+constexpr GLenum kNone = ~0u;
+
 template <size_t N>
 GLenum Lookup(const GLenum (&table)[N], DWORD value, GLenum fallback)
 {
-    return value < N && table[value] ? table[value] : fallback;
+    return value < N && table[value] != kNone ? table[value] : fallback;
 }
 
-// Indexed by the Direct3D value; 0 marks a value with no GL counterpart.
-const GLenum kBlendFactors[] = {0,
+// Indexed by the Direct3D value.
+const GLenum kBlendFactors[] = {kNone,
                                 GL_ZERO,
                                 GL_ONE,
                                 GL_SRC_COLOR,
@@ -110,13 +113,13 @@ const GLenum kBlendFactors[] = {0,
                                 GL_ONE_MINUS_SRC_ALPHA,
                                 GL_CONSTANT_COLOR,
                                 GL_ONE_MINUS_CONSTANT_COLOR};
-const GLenum kBlendOps[] = {0, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-const GLenum kCompare[] = {0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOps[] = {0, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kFill[] = {0, GL_POINT, GL_LINE, GL_FILL};
-const GLenum kAddress[] = {0, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
+const GLenum kBlendOps[] = {kNone, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+const GLenum kCompare[] = {kNone, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOps[] = {kNone, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kFill[] = {kNone, GL_POINT, GL_LINE, GL_FILL};
+const GLenum kAddress[] = {kNone, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
                            GL_MIRROR_CLAMP_TO_EDGE};
-const GLenum kPrimitives[] = {0, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+const GLenum kPrimitives[] = {kNone, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
 }  // namespace
 
@@ -182,7 +185,7 @@ GLenum MagFilter(DWORD magFilter)
 
 GLenum PrimitiveMode(DWORD d3dPrimitive)
 {
-    return Lookup(kPrimitives, d3dPrimitive, 0);
+    return Lookup(kPrimitives, d3dPrimitive, GL_TRIANGLES);
 }
 
 UINT VertexCount(DWORD d3dPrimitive, UINT count)

@@ -27,7 +27,8 @@ enum EStateGroup : uint32_t {
     kGroupTextures = 1u << 10,
     kGroupSamplers = 1u << 11,
     kGroupViewport = 1u << 12,
-    kGroupAll = 0x1fff
+    kGroupProjection = 1u << 13,  // projection, viewport and depth range uniforms
+    kGroupAll = 0x3fff
 };
 
 constexpr DWORD kRenderStateCount = 210;

@@ -1,20 +1,13 @@
-// The std140 uniform blocks shared by the device and its generated programs.
+// The std140 uniform block of the fixed-function values shared by the device
+// and its generated programs. The transforms, which change every draw, are
+// plain program uniforms instead: updating a block in use costs more.
 // Matrices are stored in Direct3D's row-major order, which GLSL reads as the
 // transpose; the shaders therefore write M * v for Direct3D's v * M.
 #pragma once
 
 namespace zelplat {
 
-constexpr int kTransformBlockBinding = 0;
 constexpr int kFixedFunctionBlockBinding = 1;
-
-struct STransformBlock {
-    float worldView[4][16];
-    float normal[4][16];  // inverse transpose of each world-view matrix
-    float projection[16];
-    float viewport[4];  // x, y, width, height in pixels
-    float depthRange[4];
-};
 
 struct SLightBlock {
     float diffuse[4];

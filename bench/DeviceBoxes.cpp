@@ -1,0 +1,252 @@
+// Lit, textured boxes and 2D quads at 800x600, drawn through the device and
+// through plain OpenGL in the same run: frames per second and the calling
+// thread's CPU microseconds per draw for each. The device's goal is at most
+// 1.5 times the plain program's CPU time per draw.
+#include "BoxSceneRawGL.h"
+
+#include "Platform/Device/D3D9Interfaces.h"
+#include "Platform/Text/WideString.h"
+#include "Platform/Window/WindowObject.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kFrames = 30;
+
+double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// A unit box: 36 vertices of position and normal, and their texture coordinates.
+void BuildBox(std::vector<float>& positionsNormals, std::vector<float>& texcoords)
+{
+    const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    for (const auto& n : faces) {
+        // Two axes across the face, chosen so the triangles wind clockwise seen from outside.
+        float u[3] = {n[1] + n[2], n[0], 0}, v[3];
+        if (n[1] != 0) {
+            u[0] = 1, u[1] = 0, u[2] = 0;
+        }
+        v[0] = n[1] * u[2] - n[2] * u[1];
+        v[1] = n[2] * u[0] - n[0] * u[2];
+        v[2] = n[0] * u[1] - n[1] * u[0];
+        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& c : corners) {
+            for (int k = 0; k < 3; ++k)
+                positionsNormals.push_back(0.5f * (n[k] + c[0] * u[k] + c[1] * v[k]));
+            positionsNormals.insert(positionsNormals.end(), n, n + 3);
+            texcoords.push_back(c[0] * 0.5f + 0.5f);
+            texcoords.push_back(0.5f - c[1] * 0.5f);
+        }
+    }
+}
+
+D3DMATRIX Translation(float x, float y, float z, float spin)
+{
+    D3DMATRIX m = {};
+    m._11 = std::cos(spin), m._13 = -std::sin(spin), m._22 = 1, m._31 = std::sin(spin), m._33 = std::cos(spin);
+    m._41 = x, m._42 = y, m._43 = z, m._44 = 1;
+    return m;
+}
+
+D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf)
+{
+    D3DMATRIX m = {};
+    const float ys = 1.f / std::tan(fovY / 2), xs = ys / aspect;
+    m._11 = xs, m._22 = ys, m._33 = zf / (zf - zn), m._34 = 1, m._43 = -zn * zf / (zf - zn);
+    return m;
+}
+
+struct SQuadVertex {
+    float x, y, z, rhw, u, v;
+};
+
+std::vector<SQuadVertex> BuildQuads()
+{
+    std::vector<SQuadVertex> quads;
+    for (int q = 0; q < kQuads; ++q) {
+        const float x = 10.f + (q % 20) * 38.f, y = 10.f + (q / 20) * 30.f;
+        const SQuadVertex v[6] = {{x, y, 0, 1, 0, 0},           {x + 32, y, 0, 1, 1, 0},      {x, y + 24, 0, 1, 0, 1},
+                                  {x + 32, y, 0, 1, 1, 0},      {x + 32, y + 24, 0, 1, 1, 1}, {x, y + 24, 0, 1, 0, 1}};
+        quads.insert(quads.end(), v, v + 6);
+    }
+    return quads;
+}
+
+struct SResult {
+    double fps;
+    double cpuMicrosPerDraw;
+};
+
+SResult Measure(int draws, const std::function<void()>& frame)
+{
+    frame();  // programs compiled, caches warm
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    for (int f = 0; f < kFrames; ++f)
+        frame();
+    const double cpuSpent = ThreadCpuSeconds() - cpu;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {kFrames / wall, cpuSpent * 1e6 / (static_cast<double>(kFrames) * draws)};
+}
+
+class CDeviceScene {
+public:
+    CDeviceScene(IDirect3DDevice9* device, const std::vector<float>& pn, const std::vector<float>& tc) : m_Device(device)
+    {
+        m_Device->CreateVertexBuffer(static_cast<UINT>(pn.size() * 4), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                     &m_Positions, nullptr);
+        m_Device->CreateVertexBuffer(static_cast<UINT>(tc.size() * 4), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                     &m_TexCoords, nullptr);
+        Fill(m_Positions, pn);
+        Fill(m_TexCoords, tc);
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+            {1, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        m_Device->CreateVertexDeclaration(elements, &m_Declaration);
+        m_Device->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &m_Texture, nullptr);
+        D3DLOCKED_RECT locked;
+        m_Texture->LockRect(0, &locked, nullptr, 0);
+        auto* texels = static_cast<uint32_t*>(locked.pBits);
+        for (int i = 0; i < 64 * 64; ++i)
+            texels[i] = ((i / 8 + i / 512) % 2) ? 0xffffffffu : 0xff4080c0u;
+        m_Texture->UnlockRect(0);
+        D3DLIGHT9 light = {};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+        light.Direction = {-0.3f, -0.8f, 0.5f};
+        m_Device->SetLight(0, &light);
+        m_Device->LightEnable(0, TRUE);
+        D3DMATERIAL9 material = {};
+        material.Diffuse = material.Ambient = {1, 1, 1, 1};
+        m_Device->SetMaterial(&material);
+        m_Device->SetRenderState(D3DRS_AMBIENT, 0xff333333);
+        m_Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        m_Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    }
+
+    ~CDeviceScene()
+    {
+        m_Device->SetTexture(0, nullptr);
+        m_Device->SetStreamSource(0, nullptr, 0, 0);
+        m_Device->SetStreamSource(1, nullptr, 0, 0);
+        m_Device->SetVertexDeclaration(nullptr);
+        m_Texture->Release();
+        m_Declaration->Release();
+        m_Positions->Release();
+        m_TexCoords->Release();
+    }
+
+    void Frame(const std::vector<D3DMATRIX>& worlds, const D3DMATRIX& view, const D3DMATRIX& projection,
+               const std::vector<SQuadVertex>& quads)
+    {
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff1a1a33, 1.f, 0);
+        m_Device->BeginScene();
+        m_Device->SetTransform(D3DTS_VIEW, &view);
+        m_Device->SetTransform(D3DTS_PROJECTION, &projection);
+        m_Device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        m_Device->SetTexture(0, m_Texture);
+        m_Device->SetVertexDeclaration(m_Declaration);
+        m_Device->SetStreamSource(0, m_Positions, 0, 24);
+        m_Device->SetStreamSource(1, m_TexCoords, 0, 8);
+        for (const D3DMATRIX& world : worlds) {
+            m_Device->SetTransform(D3DTS_WORLD, &world);
+            m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 12);
+        }
+        m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        for (int q = 0; q < kQuads; ++q)
+            m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, &quads[q * 6], sizeof(SQuadVertex));
+        m_Device->EndScene();
+        m_Device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    static void Fill(IDirect3DVertexBuffer9* buffer, const std::vector<float>& data)
+    {
+        void* p;
+        buffer->Lock(0, 0, &p, 0);
+        std::memcpy(p, data.data(), data.size() * 4);
+        buffer->Unlock();
+    }
+
+    IDirect3DDevice9* m_Device;
+    IDirect3DVertexBuffer9 *m_Positions = nullptr, *m_TexCoords = nullptr;
+    IDirect3DVertexDeclaration9* m_Declaration = nullptr;
+    IDirect3DTexture9* m_Texture = nullptr;
+};
+
+}  // namespace
+
+int main()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::vector<float> pn, tc;
+    BuildBox(pn, tc);
+    const std::vector<SQuadVertex> quads = BuildQuads();
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = ZW("DeviceBench");
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, ZW("DeviceBench"), ZW("bench"), WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                  nullptr, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS params = {};
+    params.BackBufferWidth = kWidth, params.BackBufferHeight = kHeight, params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD, params.Windowed = TRUE, params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8, params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* device = nullptr;
+    if (!window || !d3d || FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                    &params, &device))) {
+        std::fprintf(stderr, "DeviceBoxes: no device\n");
+        return 1;
+    }
+    SDL_Window* rawWindow = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+
+    const D3DMATRIX projection = PerspectiveLH(1.f, kWidth / static_cast<float>(kHeight), 0.5f, 500.f);
+    D3DMATRIX view = Translation(0, 0, 0, 0);
+    std::printf("%-8s %12s %12s %14s %14s %8s\n", "boxes", "device fps", "raw fps", "device us/draw", "raw us/draw",
+                "ratio");
+    for (int boxes : {100, 1000, 5000}) {
+        std::vector<D3DMATRIX> worlds;
+        std::vector<float> rawWorlds;
+        const int side = static_cast<int>(std::ceil(std::sqrt(boxes)));
+        for (int i = 0; i < boxes; ++i) {
+            const D3DMATRIX w = Translation((i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, side * 1.2f, i * 0.1f);
+            worlds.push_back(w);
+            // Row-major rows are GL's columns: the same memory serves both conventions.
+            rawWorlds.insert(rawWorlds.end(), &w.m[0][0], &w.m[0][0] + 16);
+        }
+        CDeviceScene* scene = new CDeviceScene(device, pn, tc);
+        const SResult viaDevice = Measure(boxes + kQuads, [&] { scene->Frame(worlds, view, projection, quads); });
+        delete scene;
+
+        std::vector<float> rawQuads;
+        for (const SQuadVertex& v : quads)
+            rawQuads.insert(rawQuads.end(), {v.x, v.y, v.z, v.rhw, v.u, v.v});
+        CRawGLScene raw(rawWindow, pn, tc);
+        const SResult viaRaw =
+            Measure(boxes + kQuads, [&] { raw.Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); });
+        std::printf("%-8d %12.1f %12.1f %14.2f %14.2f %8.2f\n", boxes, viaDevice.fps, viaRaw.fps,
+                    viaDevice.cpuMicrosPerDraw, viaRaw.cpuMicrosPerDraw,
+                    viaDevice.cpuMicrosPerDraw / viaRaw.cpuMicrosPerDraw);
+    }
+    device->Release();
+    d3d->Release();
+    SDL_DestroyWindow(rawWindow);
+    DestroyWindow(window);
+    return 0;
+}
