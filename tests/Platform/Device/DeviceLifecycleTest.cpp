@@ -366,3 +366,32 @@ TEST(Direct3DTest, AdapterAnswersFromTheDisplayModes)
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(d3d->Release(), 0u);
 }
+
+TEST_F(DeviceTest, OnlyALockableBackBufferLocksAndThenReadsWhatWasDrawn)
+{
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(m_Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+    back->Release();
+
+    m_Params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(m_Device->Reset(&m_Params), D3D_OK);
+    ASSERT_EQ(m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_Device->BeginScene(), D3D_OK);
+    DrawScreen(Quad(8, 8, 24, 24, 0xFFFF0000));
+    ASSERT_EQ(m_Device->EndScene(), D3D_OK);
+
+    ASSERT_EQ(m_Device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "writes would be lost";
+    const RECT corner = {8, 8, 16, 16};
+    ASSERT_EQ(back->LockRect(&locked, &corner, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(locked.Pitch, kWidth * 4);
+    const uint32_t* rows = static_cast<const uint32_t*>(locked.pBits);
+    EXPECT_TRUE(ColorNear(rows[0], 0xFF0000));
+    EXPECT_TRUE(ColorNear(rows[kWidth * 20 + 20], 0x0000FF)) << "(28, 28) lies outside the quad";
+    EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL) << "already locked";
+    EXPECT_EQ(back->UnlockRect(), D3D_OK);
+    EXPECT_EQ(back->UnlockRect(), D3DERR_INVALIDCALL);
+    back->Release();
+}

@@ -40,6 +40,7 @@ public:
     static bool ReapplyEverything();
     // The back buffer as 0xAARRGGBB pixels, top row first, for tests and tools.
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, UINT& width, UINT& height);
+    bool BackBufferLockable() const { return (m_Params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0; }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
     ULONG AddRef() override;

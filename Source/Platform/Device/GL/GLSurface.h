@@ -3,6 +3,9 @@
 // themselves.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "Platform/Device/GL/DeviceChild.h"
 
 namespace zelplat {
@@ -23,7 +26,12 @@ public:
     HRESULT UnlockRect() override;
 
 private:
+    HRESULT LockBackBuffer(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags);
+
     CGLTexture* m_Texture = nullptr;
+    // A read-back copy of the back buffer while it is locked.
+    std::vector<uint32_t> m_ReadBack;
+    bool m_Locked = false;
     UINT m_Level = 0;
     D3DSURFACE_DESC m_Desc = {};
 };
