@@ -2,7 +2,11 @@
 // by their length, entropy-coded data byte by byte up to the next marker, and
 // bytes past the end read as zero, as our stream callbacks hand them to stb.
 // PNM: the three header numbers after the same blanks and comments stb skips.
+// PNG: chunk lengths, which stb trusts when it grows its data buffer, so a
+// short file claiming a 4 GB chunk would have it allocate that much.
 #include "Platform/Image/StbInputCheck.h"
+
+#include <algorithm>
 
 namespace zelplat {
 
@@ -109,11 +113,33 @@ bool PnmNumbersFit(const uint8_t* data, size_t size)
     return true;
 }
 
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr size_t kPngChunkOverhead = 12; // length, type and CRC
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Every chunk must lie inside the data; the walk stops at IEND.
+bool PngChunksFit(const uint8_t* data, size_t size)
+{
+    if (size < sizeof kPngSignature || !std::equal(kPngSignature, kPngSignature + 8, data)) return true;
+    size_t at = sizeof kPngSignature;
+    while (at + kPngChunkOverhead <= size) {
+        const uint64_t length = BigEndian32(data + at);
+        if (length > size - at - kPngChunkOverhead) return false;
+        if (std::equal(data + at + 4, data + at + 8, "IEND")) return true;
+        at += kPngChunkOverhead + length;
+    }
+    return at == size;
+}
+
 } // namespace
 
 bool StbCanReadSafely(const uint8_t* data, size_t size)
 {
-    return JpegHuffmanTablesFit(data, size) && PnmNumbersFit(data, size);
+    return JpegHuffmanTablesFit(data, size) && PnmNumbersFit(data, size) && PngChunksFit(data, size);
 }
 
 } // namespace zelplat

@@ -3,6 +3,7 @@
 // alpha decision, the generated mip chain and refusal of corrupt input.
 #include "ImageTestSupport.h"
 #include "Platform/Image/ImageDecoder.h"
+#include "Platform/Image/StbInputCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,17 @@ TEST(StbImageReader, RefusesJpegHuffmanTableOfMoreThan256Codes)
     for (size_t i = 0; i < 16; ++i)
         jpeg[table + 5 + i] = 0x20;
     EXPECT_TRUE(Refuses(jpeg));
+}
+
+TEST(StbImageReader, PngChunkLongerThanTheFileIsRefusedBeforeStbAllocatesIt)
+{
+    const std::vector<uint8_t> png = WritePng(2, 2, 4, std::vector<uint8_t>(16, 200));
+    EXPECT_TRUE(StbCanReadSafely(png.data(), png.size()));
+    std::vector<uint8_t> cut(png.begin(), png.begin() + 33); // signature and IHDR
+    for (uint8_t b : std::initializer_list<uint8_t>{0xFE, 0xFE, 0xFE, 0xFE, 'I', 'D', 'A', 'T', 0x78, 0x9C})
+        cut.push_back(b);
+    EXPECT_FALSE(StbCanReadSafely(cut.data(), cut.size()));
+    EXPECT_TRUE(Refuses(cut));
 }
 
 // stb itself would accept each of these cut files, filling the missing texels
