@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Report.h"
+#include "Core/SlotRegistry.h"
 
 namespace zelcore {
 namespace {
@@ -46,17 +47,7 @@ CLightManager::~CLightManager() { Release(); }
 
 int CLightManager::CreateLight()
 {
-    if (!m_FreeIDs.empty()) {
-        const int id = m_FreeIDs.back();
-        m_FreeIDs.pop_back();
-        m_ActiveIDs.push_back(id);
-        m_Lights[id] = SLight();
-        return id;
-    }
-    const int id = static_cast<int>(m_Lights.size());
-    m_Lights.emplace_back();
-    m_ActiveIDs.push_back(id);
-    return id;
+    return TakeSlot(m_Lights, m_FreeIDs, m_ActiveIDs);
 }
 
 int CLightManager::DeleteLight(int& id)

@@ -8,6 +8,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Report.h"
+#include "Core/SlotRegistry.h"
 #include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideFormat.h"
 
@@ -150,22 +151,13 @@ int CTextureManager::FindTexture(const unsigned short* name) const
 int CTextureManager::AddTexture(const zelplat::WString& path, const zelplat::WString& name, bool unique,
                                 IDirect3DTexture9* texture)
 {
-    unsigned int id;
-    if (!m_FreeIDs.empty()) {
-        id = m_FreeIDs.back();
-        m_FreeIDs.pop_back();
-    } else {
-        id = static_cast<unsigned int>(m_Textures.size());
-        m_Textures.emplace_back();
-    }
+    const unsigned int id = TakeSlot(m_Textures, m_FreeIDs, m_LiveIDs);
     STextureInfo& entry = m_Textures[id];
-    entry = STextureInfo();
     entry.m_Name = name;
     entry.m_Path = path;
     entry.m_Texture = texture;
     entry.m_Unique = unique;
     entry.m_RefCount = 1;
-    m_LiveIDs.push_back(id);
     return static_cast<int>(id);
 }
 
@@ -549,21 +541,14 @@ ZELRESULT CTextureManager::Reset()
 
 ZELRESULT CTextureManager::FreeNullMemory()
 {
-    std::vector<unsigned int> kept;
-    kept.reserve(m_LiveIDs.capacity());
-    for (unsigned int id : m_LiveIDs) {
-        STextureInfo& entry = m_Textures[id];
-        if (entry.m_RefCount > 0) {
-            kept.push_back(id);
-            continue;
-        }
-        if (entry.m_RefCount < 0)
-            ZEL_ERROR("DeleteFreePointer. Invalid count ref. NameTexture = %s", entry.m_Path.c_str());
-        ReleaseEntryTexture(static_cast<int>(id));
-        entry = STextureInfo();
-        m_FreeIDs.push_back(id);
-    }
-    m_LiveIDs.swap(kept);
+    FreeUnusedSlots(
+        m_Textures, m_FreeIDs, m_LiveIDs, [](const STextureInfo& entry) { return entry.m_RefCount > 0; },
+        [this](unsigned int id, STextureInfo& entry) {
+            if (entry.m_RefCount < 0)
+                ZEL_ERROR("DeleteFreePointer. Invalid count ref. NameTexture = %s", entry.m_Path.c_str());
+            ReleaseEntryTexture(static_cast<int>(id));
+            entry = STextureInfo();
+        });
     return ZEL_OK;
 }
 

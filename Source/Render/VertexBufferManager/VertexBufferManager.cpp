@@ -8,6 +8,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Report.h"
+#include "Core/SlotRegistry.h"
 #include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideFormat.h"
 
@@ -109,16 +110,7 @@ void CVertexBufferManager::CarveBlock(int id, unsigned int length, CVertexBuffer
 
 unsigned int CVertexBufferManager::NewHeapID()
 {
-    unsigned int id;
-    if (!m_FreeIDs.empty()) {
-        id = m_FreeIDs.back();
-        m_FreeIDs.pop_back();
-    } else {
-        id = static_cast<unsigned int>(m_Heaps.size());
-        m_Heaps.emplace_back();
-    }
-    m_LiveIDs.push_back(id);
-    return id;
+    return TakeSlot(m_Heaps, m_FreeIDs, m_LiveIDs);
 }
 
 void CVertexBufferManager::FillHandle(CVertexBuffer& vb, int id, int idl)
@@ -454,20 +446,13 @@ ZELRESULT CVertexBufferManager::Reset()
 
 ZELRESULT CVertexBufferManager::FreeNullMemory()
 {
-    std::vector<unsigned int> kept;
-    kept.reserve(m_LiveIDs.capacity());
-    for (unsigned int id : m_LiveIDs) {
-        SVertexHeap& heap = m_Heaps[id];
-        if (!heap.m_LiveIDL.empty()) {
-            kept.push_back(id);
-            continue;
-        }
-        if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
-        heap.m_VertexBuffer = nullptr;
-        m_FreeIDs.push_back(id);
-        ForgetStreamsOf(static_cast<int>(id));
-    }
-    m_LiveIDs.swap(kept);
+    FreeUnusedSlots(
+        m_Heaps, m_FreeIDs, m_LiveIDs, [](const SVertexHeap& heap) { return !heap.m_LiveIDL.empty(); },
+        [this](unsigned int id, SVertexHeap& heap) {
+            if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
+            heap.m_VertexBuffer = nullptr;
+            ForgetStreamsOf(static_cast<int>(id));
+        });
     return ZEL_OK;
 }
 
