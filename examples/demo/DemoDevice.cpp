@@ -79,7 +79,8 @@ bool CDemoDevice::ChooseMode(bool fullScreen, unsigned int width, unsigned int h
     if (fullScreen) {
         const zelcore::SBackBufferFormatInfo* size = PickSize(modes, width, height);
         if (!size) {
-            ZEL_WARNING("CDemoDevice::ChooseMode. No full-screen size for device type %i.", static_cast<int>(m_DevType));
+            ZEL_WARNING("CDemoDevice::ChooseMode. No full-screen size for device type %i.",
+                        static_cast<int>(m_DevType));
             return false;
         }
         m_Params.BackBufferWidth = size->m_Width;
@@ -94,18 +95,19 @@ bool CDemoDevice::ChooseMode(bool fullScreen, unsigned int width, unsigned int h
     m_Params.EnableAutoDepthStencil = m_Params.AutoDepthStencilFormat != D3DFMT_UNKNOWN ? TRUE : FALSE;
     m_Params.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
     if (!m_Params.EnableAutoDepthStencil) ZEL_WARNING("CDemoDevice::ChooseMode. No depth format; drawing without one.");
-    ZEL_INFO("CDemoDevice::ChooseMode. Device type %i, %u x %u, back buffer format %i, depth format %i, %i sizes listed.",
-             static_cast<int>(m_DevType), m_Params.BackBufferWidth, m_Params.BackBufferHeight,
-             static_cast<int>(m_Params.BackBufferFormat), static_cast<int>(m_Params.AutoDepthStencilFormat),
-             static_cast<int>(modes.m_Modes.size()));
+    ZEL_INFO(
+        "CDemoDevice::ChooseMode. Device type %i, %u x %u, back buffer format %i, depth format %i, %i sizes listed.",
+        static_cast<int>(m_DevType), m_Params.BackBufferWidth, m_Params.BackBufferHeight,
+        static_cast<int>(m_Params.BackBufferFormat), static_cast<int>(m_Params.AutoDepthStencilFormat),
+        static_cast<int>(modes.m_Modes.size()));
     return true;
 }
 
 bool CDemoDevice::CreateDevice(HWND window)
 {
     m_Params.hDeviceWindow = window;
-    const HRESULT hr = m_D3D->CreateDevice(D3DADAPTER_DEFAULT, m_DevType, window,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &m_Params, &m_Device);
+    const HRESULT hr = m_D3D->CreateDevice(D3DADAPTER_DEFAULT, m_DevType, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                           &m_Params, &m_Device);
     if (FAILED(hr) || !m_Device) {
         ZEL_WARNING("CDemoDevice::CreateDevice. Device type %i refused: 0x%08x.", static_cast<int>(m_DevType),
                     static_cast<unsigned int>(hr));

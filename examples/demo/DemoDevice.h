@@ -10,7 +10,7 @@ namespace zeldemo {
 // Owns the Direct3D object and the device; both are released on destruction,
 // so everything that borrows the device must be gone by then.
 class CDemoDevice {
-public:
+  public:
     enum class EFrameState {
         // Draw and present as usual.
         Ready,
@@ -39,7 +39,7 @@ public:
     // false when the device was lost while presenting.
     bool Present();
 
-private:
+  private:
     bool ChooseMode(bool fullScreen, unsigned int width, unsigned int height);
     bool CreateDevice(HWND window);
 

@@ -25,8 +25,7 @@ void AppendFace(std::vector<SBoxVertex>& out, const Vec3f& normal)
     const Vec3f up = across.Cross(normal);
     for (const auto& corner : kFaceCorners) {
         const Vec3f p = (normal + across * corner[0] + up * corner[1]) * 0.5f;
-        out.push_back({p.x, p.y, p.z, normal.x, normal.y, normal.z, 0.5f + 0.5f * corner[0],
-                       0.5f - 0.5f * corner[1]});
+        out.push_back({p.x, p.y, p.z, normal.x, normal.y, normal.z, 0.5f + 0.5f * corner[0], 0.5f - 0.5f * corner[1]});
     }
 }
 
@@ -51,9 +50,9 @@ void AppendScreenQuad(std::vector<SScreenVertex>& out, float left, float top, fl
                       D3DCOLOR colour)
 {
     const float right = left + width, bottom = top + height;
-    const SScreenVertex corners[6] = {
-        {left, top, 0, 1, colour, 0, 0},     {right, top, 0, 1, colour, 1, 0},   {right, bottom, 0, 1, colour, 1, 1},
-        {left, top, 0, 1, colour, 0, 0},     {right, bottom, 0, 1, colour, 1, 1}, {left, bottom, 0, 1, colour, 0, 1}};
+    const SScreenVertex corners[6] = {{left, top, 0, 1, colour, 0, 0},     {right, top, 0, 1, colour, 1, 0},
+                                      {right, bottom, 0, 1, colour, 1, 1}, {left, top, 0, 1, colour, 0, 0},
+                                      {right, bottom, 0, 1, colour, 1, 1}, {left, bottom, 0, 1, colour, 0, 1}};
     out.insert(out.end(), std::begin(corners), std::end(corners));
 }
 

@@ -56,8 +56,8 @@ bool CDemoScene::LoadSetings()
 
 bool CDemoScene::CreateTextures()
 {
-    if (FAILED(m_Textures.CreateTexture(m_Checker, kTextureSize, kTextureSize, 1, 0, D3DFMT_X8R8G8B8,
-                                        D3DPOOL_MANAGED, true)) ||
+    if (FAILED(m_Textures.CreateTexture(m_Checker, kTextureSize, kTextureSize, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                                        true)) ||
         FAILED(m_Textures.CreateTexture(m_Glow, kTextureSize, kTextureSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                         true))) {
         ZEL_ERROR("CDemoScene::CreateTextures. Create texture.");
@@ -185,8 +185,8 @@ void CDemoScene::SetCamera()
 void CDemoScene::DrawBox(float seconds)
 {
     SetCamera();
-    const zelmath::Mat4f spin = zelmath::Mat4f::RotationY(0.9f * seconds + 0.6f) *
-                                zelmath::Mat4f::RotationX(0.5f * seconds + 0.5f);
+    const zelmath::Mat4f spin =
+        zelmath::Mat4f::RotationY(0.9f * seconds + 0.6f) * zelmath::Mat4f::RotationX(0.5f * seconds + 0.5f);
     const D3DMATRIX world = ToD3DMatrix(spin);
     m_Device->SetTransform(D3DTS_WORLD, &world);
     BindMaterial(m_BoxMaterial);

@@ -20,7 +20,7 @@ namespace zeldemo {
 // Borrows the device, which must outlive the scene. The managers are members
 // declared before the handles, so the handles are dropped first.
 class CDemoScene {
-public:
+  public:
     CDemoScene(IDirect3DDevice9* device, unsigned int width, unsigned int height);
     CDemoScene(const CDemoScene&) = delete;
     CDemoScene& operator=(const CDemoScene&) = delete;
@@ -33,7 +33,7 @@ public:
     // After the device was reset: the managers forget or resend their state.
     void OnDeviceReset();
 
-private:
+  private:
     bool LoadSetings();
     bool CreateTextures();
     bool FillTexture(zelcore::CTexture& texture, const std::vector<uint32_t>& texels, unsigned int size);

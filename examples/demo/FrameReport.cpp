@@ -25,9 +25,9 @@ void CFrameReport::Report(IDirect3DDevice9* device, double seconds)
     ZEL_INFO("Demo. %.1f fps over %i frames. Last frame: %u draws, %u primitives, state changes: %u render, "
              "%u sampler, %u texture stage; %u textures, %u streams, %u declarations, %u FVFs, %u transforms, "
              "%u materials, %u lights.",
-             fps, m_Frames, last.Draws, last.Primitives, last.RenderStates, last.SamplerStates,
-             last.TextureStageStates, last.Textures, last.StreamSources, last.Declarations, last.FVFs,
-             last.Transforms, last.Materials, last.Lights + last.LightEnables);
+             fps, m_Frames, last.Draws, last.Primitives, last.RenderStates, last.SamplerStates, last.TextureStageStates,
+             last.Textures, last.StreamSources, last.Declarations, last.FVFs, last.Transforms, last.Materials,
+             last.Lights + last.LightEnables);
     m_Since = seconds;
     m_Frames = 0;
 }

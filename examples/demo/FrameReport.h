@@ -7,14 +7,14 @@
 namespace zeldemo {
 
 class CFrameReport {
-public:
+  public:
     // Counts one presented frame; reports when a second or more has passed
     // since the last line.
     void OnFrame(IDirect3DDevice9* device, double seconds);
     // Reports the frames counted since the last line, if any.
     void Flush(IDirect3DDevice9* device, double seconds);
 
-private:
+  private:
     void Report(IDirect3DDevice9* device, double seconds);
 
     double m_Since = 0.0;
