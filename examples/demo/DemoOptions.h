@@ -1,0 +1,17 @@
+// The demo's command line.
+#pragma once
+
+namespace zeldemo {
+
+struct SDemoOptions {
+    // Frames to draw before saving the screenshot and leaving.
+    int m_Frames = 120;
+    // Frame at which a device loss is forced, to walk the reset path; -1 never.
+    int m_LoseDeviceAt = -1;
+};
+
+// Reads "--frames N" and "--lose-device-at N". false, with a message on
+// stderr, for anything else or a number that is not positive.
+bool ParseDemoOptions(int argc, char** argv, SDemoOptions& out);
+
+} // namespace zeldemo
