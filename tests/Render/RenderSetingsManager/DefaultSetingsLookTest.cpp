@@ -126,11 +126,12 @@ Rgba Mix(const Rgba& a, const Rgba& b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// Direct3D's filtering of the 2 x 2 texture at (u, v); the sample points stay
-// clear of the texture's edges, so wrapping and clamping agree.
+// Direct3D's filtering of the 2 x 2 texture at (u, v). Models tile their
+// textures; 2D art and glyphs must not bleed in from the opposite edge.
 Rgba Sample(const Look& look, float u, float v)
 {
-    const auto at = [&](int x, int y) { return Texel(look, std::clamp(y, 0, 1) * 2 + std::clamp(x, 0, 1)); };
+    const auto address = [&](int i) { return look.space == Space::Lit3D ? i & 1 : std::clamp(i, 0, 1); };
+    const auto at = [&](int x, int y) { return Texel(look, address(y) * 2 + address(x)); };
     if (look.filter == Filter::Point) return at(int(std::floor(u * 2.0f)), int(std::floor(v * 2.0f)));
     const float tu = u * 2.0f - 0.5f, tv = v * 2.0f - 0.5f;
     const int x = int(std::floor(tu)), y = int(std::floor(tv));
@@ -398,6 +399,7 @@ TEST_P(DefaultSetingsLook, DrawsAsDirect3DWould)
         points.push_back({24, 40, "half-transparent texel"});
         points.push_back({40, 40, "invisible texel"});
         points.push_back({31, 24, "between two texels"});
+        points.push_back({16, 24, "at the left edge"});
     }
 
     BeginFrame(kBackground);
