@@ -69,6 +69,8 @@ IDirect3DDevice9* DeviceFixture::CreateDevice()
     params.hDeviceWindow = m_Window;
     params.Windowed = TRUE;
     params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    params.EnableAutoDepthStencil = m_WithDepth;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice9* device = nullptr;
     if (FAILED(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                    &params, &device)))
@@ -92,7 +94,8 @@ SDeviceStatistics DeviceFixture::Statistics()
 
 void DeviceFixture::BeginFrame(D3DCOLOR clear)
 {
-    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    const DWORD flags = m_WithDepth ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_TARGET;
+    m_Device->Clear(0, nullptr, flags, clear, 1.0f, 0);
     m_Device->BeginScene();
 }
 

@@ -34,6 +34,8 @@ protected:
     bool Reported(const std::string& text) const { return m_Reports.find(text) != std::string::npos; }
     void ClearReports() { m_Reports.clear(); }
 
+    // Set before SetUp for a D24S8 depth buffer, which BeginFrame then clears to 1.
+    bool m_WithDepth = false;
     HWND m_Window = nullptr;
     IDirect3D9* m_D3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;

@@ -46,6 +46,9 @@ CRenderSetingsManager::CRenderSetingsManager(IDirect3DDevice9* device) : m_Devic
     if (m_Device == nullptr) ZEL_ERROR("CRenderSetingsManager. Null device!!!");
     if (LoadRenderConstFromFile(ConstFilePath().c_str()) < 0)
         ZEL_ERROR("No read render const from file %s", ConstFileName());
+    // 0xFFFFFFFF only stands for "unknown": a state not yet marked is sent
+    // whatever its cache holds, or a wanted 0xFFFFFFFF (a white ambient) would
+    // never reach the device.
     std::fill(std::begin(m_RenderState), std::end(m_RenderState), 0xFFFFFFFFu);
     std::fill(&m_SamplerState[0][0], &m_SamplerState[0][0] + kStageCount * kSamplerStateCount, 0xFFFFFFFFu);
     std::fill(&m_TextureStageState[0][0], &m_TextureStageState[0][0] + kStageCount * kTextureStageStateCount,
@@ -212,8 +215,9 @@ void CRenderSetingsManager::ApplyRenderStates(const CRenderSeting& seting)
             ZEL_ERROR("BindRenderSeting. Invalid render state %i NameRender = %s", p.m_State, seting.m_Name.c_str());
             continue;
         }
+        const bool known = m_RenderStateSet[state] != 0;
         m_RenderStateSet[state] = 1;
-        if (m_RenderState[state] == value) continue;
+        if (known && m_RenderState[state] == value) continue;
         m_RenderState[state] = value;
         if (!SendRenderState(state, value))
             ZEL_ERROR("BindRenderSeting. SetRenderState(%s,%s) NameRender = %s", p.m_NameState.c_str(),
@@ -236,8 +240,9 @@ void CRenderSetingsManager::ApplyStageStates(const CRenderSeting& seting, bool s
         }
         unsigned char& mark = samplers ? m_SamplerStateSet[stage][state] : m_TextureStageStateSet[stage][state];
         DWORD& cached = samplers ? m_SamplerState[stage][state] : m_TextureStageState[stage][state];
+        const bool known = mark != 0;
         mark = 1;
-        if (cached == value) continue;
+        if (known && cached == value) continue;
         cached = value;
         if (samplers && !SendSamplerState(stage, state, value))
             ZEL_ERROR("BindRenderSeting. SetSamplerState(%i,%s,%s) NameRender = %s", p.m_Stage,
@@ -271,8 +276,9 @@ ZELRESULT CRenderSetingsManager::SetRenderState(DWORD state, DWORD value)
         ZEL_ERROR("SetRenderState. Invalid state = %i", static_cast<int>(state));
         return ZEL_FAIL;
     }
+    const bool known = m_RenderStateSet[state] != 0;
     m_RenderStateSet[state] = 1;
-    if (m_RenderState[state] == value) return ZEL_OK;
+    if (known && m_RenderState[state] == value) return ZEL_OK;
     m_CurrentRenderSeting = -1;
     m_RenderState[state] = value;
     if (m_Device == nullptr) {
@@ -292,8 +298,9 @@ ZELRESULT CRenderSetingsManager::SetSamplerState(DWORD sampler, DWORD state, DWO
                   static_cast<int>(state));
         return ZEL_FAIL;
     }
+    const bool known = m_SamplerStateSet[sampler][state] != 0;
     m_SamplerStateSet[sampler][state] = 1;
-    if (m_SamplerState[sampler][state] == value) return ZEL_OK;
+    if (known && m_SamplerState[sampler][state] == value) return ZEL_OK;
     m_CurrentRenderSeting = -1;
     m_SamplerState[sampler][state] = value;
     if (m_Device == nullptr) {
@@ -314,8 +321,9 @@ ZELRESULT CRenderSetingsManager::SetTextureStageState(DWORD stage, DWORD state, 
                   static_cast<int>(state));
         return ZEL_FAIL;
     }
+    const bool known = m_TextureStageStateSet[stage][state] != 0;
     m_TextureStageStateSet[stage][state] = 1;
-    if (m_TextureStageState[stage][state] == value) return ZEL_OK;
+    if (known && m_TextureStageState[stage][state] == value) return ZEL_OK;
     m_CurrentRenderSeting = -1;
     m_TextureStageState[stage][state] = value;
     if (m_Device == nullptr) {

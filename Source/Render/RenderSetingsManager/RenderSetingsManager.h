@@ -49,12 +49,13 @@ public:
     // Frees the slot for reuse; id := -1 on success. The slot keeps its states.
     ZELRESULT DeleteRenderSeting(int& id);
     ZELRESULT DeleteRenderSeting(const unsigned short* name);
-    // Sends the setting's states that differ from the cache. A repeated bind of
+    // Sends the setting's states that differ from the cache or were never set
+    // through the manager. A repeated bind of
     // the same id and smooth returns 0 at once, also after a refused one.
     ZELRESULT BindRenderSeting(int id, int smooth);
 
-    // The device's result, 0 when the cached value was the same. Numbers
-    // outside the caches are refused.
+    // The device's result, 0 when the state was set before to the same value.
+    // Numbers outside the caches are refused.
     ZELRESULT SetRenderState(DWORD state, DWORD value);
     ZELRESULT SetSamplerState(DWORD sampler, DWORD state, DWORD value);
     ZELRESULT SetTextureStageState(DWORD stage, DWORD state, DWORD value);
