@@ -3,14 +3,17 @@
 // an off-screen colour and depth-stencil pair that takes turns with a second
 // colour buffer, blitted upside down to the window; programs of the same
 // shape as the device's fixed-function ones; one upload of two matrices and
-// one glDrawArrays a box, one sub-data upload, binding and draw a quad.
+// one glDrawArrays a box; a quad's vertices copied into a persistently mapped
+// ring bound once, and one glDrawArrays from where they start.
 #pragma once
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -49,7 +52,9 @@ public:
         glNamedBufferData(buffers[0], positionsNormals.size() * 4, positionsNormals.data(), GL_STATIC_DRAW);
         glNamedBufferData(buffers[1], texcoords.size() * 4, texcoords.data(), GL_STATIC_DRAW);
         m_QuadBuffer = buffers[2];
-        glNamedBufferData(m_QuadBuffer, kStreamBytes, nullptr, GL_STREAM_DRAW);
+        const GLbitfield mapping = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glNamedBufferStorage(m_QuadBuffer, kStreamBytes, nullptr, mapping);
+        m_QuadMemory = static_cast<uint8_t*>(glMapNamedBufferRange(m_QuadBuffer, 0, kStreamBytes, mapping));
         // Light 0 (towards the light, camera space) and the material, set once
         // as the device does for a scene whose lights do not change.
         const float d[3] = {-0.3f, -0.8f, 0.5f}, length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -68,6 +73,7 @@ public:
         glCreateVertexArrays(1, &m_QuadVao);
         Attribute(m_QuadVao, 0, 4, 0, 0);
         Attribute(m_QuadVao, 6, 2, 16, 0);
+        glVertexArrayVertexBuffer(m_QuadVao, 0, m_QuadBuffer, 0, kQuadStride);
 
         std::vector<uint32_t> texels(64 * 64);
         for (size_t i = 0; i < texels.size(); ++i)
@@ -114,16 +120,18 @@ public:
         glDisable(GL_DEPTH_TEST);
         glUseProgram(m_QuadProgram);
         glBindVertexArray(m_QuadVao);
-        const GLsizeiptr quadBytes = 6 * 6 * sizeof(float);
+        const GLsizeiptr quadBytes = 6 * kQuadStride;
         for (int q = 0; q < quadCount; ++q) {
             if (m_StreamOffset + quadBytes > kStreamBytes) {
-                glNamedBufferData(m_QuadBuffer, kStreamBytes, nullptr, GL_STREAM_DRAW);
+                // Coming round to the start: what drew from it must be done.
+                GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+                glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, ~0ull);
+                glDeleteSync(fence);
                 m_StreamOffset = 0;
             }
-            glNamedBufferSubData(m_QuadBuffer, m_StreamOffset, quadBytes, &quads[q * 36]);
-            glBindVertexBuffer(0, m_QuadBuffer, m_StreamOffset, 24);
+            std::memcpy(m_QuadMemory + m_StreamOffset, &quads[q * 36], quadBytes);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(m_StreamOffset / kQuadStride), 6);
             m_StreamOffset += quadBytes;
-            glDrawArrays(GL_TRIANGLES, 0, 6);
         }
         glBlitNamedFramebuffer(m_Fbos[0], 0, 0, 0, m_Width, m_Height, 0, m_Height, m_Width, 0, GL_COLOR_BUFFER_BIT,
                                GL_LINEAR);
@@ -133,6 +141,7 @@ public:
 
 private:
     static constexpr GLsizeiptr kStreamBytes = 4 << 20;
+    static constexpr GLsizei kQuadStride = 6 * sizeof(float);
 
     static void Attribute(GLuint vao, GLuint location, GLint size, GLuint offset, GLuint binding)
     {
@@ -232,5 +241,6 @@ void main() {
     GLuint m_BoxProgram = 0, m_QuadProgram = 0, m_BoxVao = 0, m_QuadVao = 0, m_QuadBuffer = 0, m_Texture = 0;
     GLuint m_Sampler = 0, m_Renderbuffers[3] = {}, m_Fbos[2] = {};
     GLint m_WorldLoc = -1, m_ProjectionLoc = -1;
-    GLintptr m_StreamOffset = 0;
+    uint8_t* m_QuadMemory = nullptr;
+    GLsizeiptr m_StreamOffset = 0;
 };

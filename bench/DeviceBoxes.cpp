@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7, kWarmUpFrames = 3;
+constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7;
 // About this many draws a measurement, so small scenes run long enough to time.
 constexpr int kDrawsPerMeasurement = 40000;
 
@@ -285,11 +285,9 @@ int main()
         const int draws = boxes + kQuads;
         const auto deviceFrame = [&] { scene->Frame(worlds, view, projection, quads); };
         const auto rawFrame = [&] { raw->Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); };
-        // Programs compiled, the driver's shader variants built, caches warm.
-        for (int f = 0; f < kWarmUpFrames; ++f) {
-            deviceFrame();
-            rawFrame();
-        }
+        // Programs compiled, the driver's shader variants built, buffers touched, caches warm.
+        Measure(draws, deviceFrame);
+        Measure(draws, rawFrame);
         std::vector<double> deviceCpu, rawCpu, ratios, deviceFps, rawFps;
         for (int r = 0; r < kRepetitions; ++r) {
             SResult d, p;
