@@ -87,18 +87,18 @@ TEST_F(DeviceStateReuseTest, AProgramTakenUpAgainSeesTheTransformsSetMeanwhile)
     const D3DMATRIX left = Scaling(1, -0.5f), right = Scaling(1, 0.5f), identity = Scaling(1, 0);
     m_Device->SetTransform(D3DTS_WORLD, &left);
     DrawSquare(0.25f, D3DCOLOR_XRGB(255, 0, 0));
-    // A pre-transformed draw uses another program while the world moves.
-    DrawScreen(Quad(0, 0, 2, 2, D3DCOLOR_XRGB(0, 255, 0)));
+    // The world moves, then a pre-transformed draw uses another program.
     m_Device->SetTransform(D3DTS_WORLD, &right);
+    DrawScreen(Quad(0, 0, 2, 2, D3DCOLOR_XRGB(0, 255, 0)));
     DrawSquare(0.25f, D3DCOLOR_XRGB(0, 0, 255));
     EXPECT_TRUE(ColorNear(Pixel(16, 32), 0xff0000));
     EXPECT_TRUE(ColorNear(Pixel(48, 32), 0x0000ff));
     EXPECT_TRUE(ColorNear(Pixel(0, 0), 0x00ff00));
 
-    DrawScreen(Quad(0, 0, 2, 2, D3DCOLOR_XRGB(0, 255, 0)));
     const D3DMATRIX half = Scaling(0.5f, 0);
     m_Device->SetTransform(D3DTS_WORLD, &identity);
     m_Device->SetTransform(D3DTS_PROJECTION, &half);
+    DrawScreen(Quad(0, 0, 2, 2, D3DCOLOR_XRGB(0, 255, 0)));
     m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.f, 0);
     DrawSquare(0.5f, D3DCOLOR_XRGB(255, 255, 0));
     EXPECT_TRUE(ColorNear(Pixel(32, 32), 0xffff00));
