@@ -1,21 +1,28 @@
 // Lit, textured boxes and 2D quads at 800x600, drawn through the device and
 // through plain OpenGL in the same run: frames per second and the calling
 // thread's CPU microseconds per draw for each. The device's goal is at most
-// 1.5 times the plain program's CPU time per draw.
+// 1.5 times the plain program's CPU time per draw. Each box count is measured
+// several times, the device and the plain program taking turns, and the
+// median is shown with the lowest and highest figure: other programs on the
+// machine make single runs wander.
 #include "BoxSceneRawGL.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Platform/Text/WideString.h"
 #include "Platform/Window/WindowObject.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kFrames = 30;
+constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7;
+// About this many draws a measurement, so small scenes run long enough to time.
+constexpr int kDrawsPerMeasurement = 40000;
 
 double ThreadCpuSeconds()
 {
@@ -87,14 +94,51 @@ struct SResult {
 
 SResult Measure(int draws, const std::function<void()>& frame)
 {
-    frame();  // programs compiled, caches warm
+    const int frames = std::max(10, kDrawsPerMeasurement / draws);
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ThreadCpuSeconds();
-    for (int f = 0; f < kFrames; ++f)
+    for (int f = 0; f < frames; ++f)
         frame();
     const double cpuSpent = ThreadCpuSeconds() - cpu;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {kFrames / wall, cpuSpent * 1e6 / (static_cast<double>(kFrames) * draws)};
+    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
+}
+
+struct SSpread {
+    double median, low, high;
+};
+
+SSpread Spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r = {};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+// The inverse transpose of the upper 3x3, which carries normals.
+D3DMATRIX NormalMatrix(const D3DMATRIX& m)
+{
+    D3DMATRIX r = {};
+    r._44 = 1;
+    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
+                      m._13 * (m._21 * m._32 - m._22 * m._31);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            r.m[i][j] = (m.m[i1][j1] * m.m[i2][j2] - m.m[i1][j2] * m.m[i2][j1]) / det;
+        }
+    return r;
 }
 
 class CDeviceScene {
@@ -217,9 +261,16 @@ int main()
     SDL_Window* rawWindow = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 
     const D3DMATRIX projection = PerspectiveLH(1.f, kWidth / static_cast<float>(kHeight), 0.5f, 500.f);
-    D3DMATRIX view = Translation(0, 0, 0, 0);
-    std::printf("%-8s %12s %12s %14s %14s %8s\n", "boxes", "device fps", "raw fps", "device us/draw", "raw us/draw",
-                "ratio");
+    const D3DMATRIX view = Translation(0, 0, 0, 0);
+    std::vector<float> rawQuads;
+    for (const SQuadVertex& v : quads)
+        rawQuads.insert(rawQuads.end(), {v.x, v.y, v.z, v.rhw, v.u, v.v});
+    CDeviceScene* scene = new CDeviceScene(device, pn, tc);
+    CRawGLScene* raw = new CRawGLScene(rawWindow, kWidth, kHeight, pn, tc);
+    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("median of %d runs each, [lowest, highest]\n", kRepetitions);
+    std::printf("%-6s %24s %24s %20s %10s %10s\n", "boxes", "device us/draw", "raw us/draw", "ratio", "device fps",
+                "raw fps");
     for (int boxes : {100, 1000, 5000}) {
         std::vector<D3DMATRIX> worlds;
         std::vector<float> rawWorlds;
@@ -227,23 +278,39 @@ int main()
         for (int i = 0; i < boxes; ++i) {
             const D3DMATRIX w = Translation((i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, side * 1.2f, i * 0.1f);
             worlds.push_back(w);
-            // Row-major rows are GL's columns: the same memory serves both conventions.
-            rawWorlds.insert(rawWorlds.end(), &w.m[0][0], &w.m[0][0] + 16);
+            // The device's upload: world-view and its normal matrix, row-major as GLSL's columns.
+            const D3DMATRIX pair[2] = {Multiply(w, view), NormalMatrix(Multiply(w, view))};
+            rawWorlds.insert(rawWorlds.end(), &pair[0].m[0][0], &pair[0].m[0][0] + 32);
         }
-        CDeviceScene* scene = new CDeviceScene(device, pn, tc);
-        const SResult viaDevice = Measure(boxes + kQuads, [&] { scene->Frame(worlds, view, projection, quads); });
-        delete scene;
-
-        std::vector<float> rawQuads;
-        for (const SQuadVertex& v : quads)
-            rawQuads.insert(rawQuads.end(), {v.x, v.y, v.z, v.rhw, v.u, v.v});
-        CRawGLScene raw(rawWindow, pn, tc);
-        const SResult viaRaw =
-            Measure(boxes + kQuads, [&] { raw.Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); });
-        std::printf("%-8d %12.1f %12.1f %14.2f %14.2f %8.2f\n", boxes, viaDevice.fps, viaRaw.fps,
-                    viaDevice.cpuMicrosPerDraw, viaRaw.cpuMicrosPerDraw,
-                    viaDevice.cpuMicrosPerDraw / viaRaw.cpuMicrosPerDraw);
+        const int draws = boxes + kQuads;
+        const auto deviceFrame = [&] { scene->Frame(worlds, view, projection, quads); };
+        const auto rawFrame = [&] { raw->Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); };
+        // Programs compiled, the driver's shader variants built, buffers touched, caches warm.
+        Measure(draws, deviceFrame);
+        Measure(draws, rawFrame);
+        std::vector<double> deviceCpu, rawCpu, ratios, deviceFps, rawFps;
+        for (int r = 0; r < kRepetitions; ++r) {
+            SResult d, p;
+            if (r % 2) {
+                p = Measure(draws, rawFrame);
+                d = Measure(draws, deviceFrame);
+            } else {
+                d = Measure(draws, deviceFrame);
+                p = Measure(draws, rawFrame);
+            }
+            deviceCpu.push_back(d.cpuMicrosPerDraw);
+            rawCpu.push_back(p.cpuMicrosPerDraw);
+            ratios.push_back(d.cpuMicrosPerDraw / p.cpuMicrosPerDraw);
+            deviceFps.push_back(d.fps);
+            rawFps.push_back(p.fps);
+        }
+        const SSpread dc = Spread(deviceCpu), rc = Spread(rawCpu), ratio = Spread(ratios);
+        std::printf("%-6d %8.2f [%6.2f, %6.2f] %8.2f [%6.2f, %6.2f] %6.2f [%4.2f, %4.2f] %10.1f %10.1f\n", boxes,
+                    dc.median, dc.low, dc.high, rc.median, rc.low, rc.high, ratio.median, ratio.low, ratio.high,
+                    Spread(deviceFps).median, Spread(rawFps).median);
     }
+    delete raw;
+    delete scene;
     device->Release();
     d3d->Release();
     SDL_DestroyWindow(rawWindow);

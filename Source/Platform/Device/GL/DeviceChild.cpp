@@ -5,6 +5,12 @@
 
 namespace zelplat {
 
+uint64_t NewObjectSerial()
+{
+    static uint64_t next = 1;
+    return next++;
+}
+
 CDeviceChild::CDeviceChild(CGLDevice* device, bool defaultPool) : m_Device(device), m_DefaultPool(defaultPool)
 {
     m_Device->AddRef();

@@ -7,9 +7,15 @@
 
 #include "Platform/Device/D3D9Interfaces.h"
 
+#include <cstdint>
+
 namespace zelplat {
 
 class CGLDevice;
+
+// A number never handed out twice, for telling GL objects apart where GL
+// gives a deleted object's name to the next one.
+uint64_t NewObjectSerial();
 
 class CDeviceChild {
 public:

@@ -46,7 +46,6 @@ void CGLContext::Invalidate()
     m_Shadow = SShadow();
     m_Shadow.textures.fill(-1);
     m_Shadow.samplers.fill(-1);
-    m_Shadow.bindingKnown.fill(false);
 }
 
 int CGLContext::CapIndex(GLenum cap)
@@ -249,14 +248,42 @@ void CGLContext::BindDrawFramebuffer(GLuint fbo)
     m_Shadow.drawFbo = fbo;
 }
 
-void CGLContext::BindVertexBuffer(int binding, GLuint buffer, GLintptr offset, GLsizei stride)
+void CGLContext::ForgetTexture(GLuint texture)
 {
-    SVertexBinding& b = m_Shadow.bindings[binding];
-    if (m_Shadow.bindingKnown[binding] && b.buffer == buffer && b.offset == offset && b.stride == stride)
+    for (int64_t& bound : m_Shadow.textures)
+        if (bound == static_cast<int64_t>(texture))
+            bound = 0;
+}
+
+void CGLContext::ForgetVertexArray(GLuint vao)
+{
+    if (m_Shadow.vao == static_cast<int64_t>(vao))
+        m_Shadow.vao = 0;
+}
+
+void CGLContext::ClearColor(uint32_t argb)
+{
+    if (m_Shadow.clearColor == static_cast<int64_t>(argb))
         return;
-    glBindVertexBuffer(binding, buffer, offset, stride);
-    b = {buffer, offset, stride};
-    m_Shadow.bindingKnown[binding] = true;
+    glClearColor(((argb >> 16) & 0xff) / 255.f, ((argb >> 8) & 0xff) / 255.f, (argb & 0xff) / 255.f,
+                 (argb >> 24) / 255.f);
+    m_Shadow.clearColor = argb;
+}
+
+void CGLContext::ClearDepth(float depth)
+{
+    if (m_Shadow.clearDepth == depth)
+        return;
+    glClearDepthf(depth);
+    m_Shadow.clearDepth = depth;
+}
+
+void CGLContext::ClearStencil(GLint stencil)
+{
+    if (m_Shadow.clearStencil == stencil)
+        return;
+    glClearStencil(stencil);
+    m_Shadow.clearStencil = stencil;
 }
 
 }  // namespace zelplat

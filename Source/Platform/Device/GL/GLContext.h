@@ -49,7 +49,13 @@ public:
     void BindTexture(int unit, GLuint texture);
     void BindSampler(int unit, GLuint sampler);
     void BindDrawFramebuffer(GLuint fbo);
-    void BindVertexBuffer(int binding, GLuint buffer, GLintptr offset, GLsizei stride);
+    // GL unbinds a deleted texture from every unit; its name may come back for another.
+    void ForgetTexture(GLuint texture);
+    // GL falls back to no vertex array when the bound one is deleted; its name may come back for another.
+    void ForgetVertexArray(GLuint vao);
+    void ClearColor(uint32_t argb);
+    void ClearDepth(float depth);
+    void ClearStencil(GLint stencil);
 
 private:
     struct SStencilFace {
@@ -58,11 +64,6 @@ private:
         GLuint mask = ~0u;
         bool funcKnown = false;
         bool opKnown = false;
-    };
-    struct SVertexBinding {
-        GLuint buffer = 0;
-        GLintptr offset = 0;
-        GLsizei stride = 0;
     };
     struct SShadow {
         uint32_t enabled = 0;
@@ -86,8 +87,9 @@ private:
         int64_t drawFbo = -1;
         std::array<int64_t, kTextureUnits> textures;
         std::array<int64_t, kTextureUnits> samplers;
-        std::array<SVertexBinding, 16> bindings;
-        std::array<bool, 16> bindingKnown;
+        int64_t clearColor = -1;
+        float clearDepth = -1.f;
+        int64_t clearStencil = -1;
     };
 
     static int CapIndex(GLenum cap);

@@ -1,6 +1,7 @@
 // The device: state recording, draw-time application and presentation.
 #include "Platform/Device/GL/GLDevice.h"
 
+#include "Platform/Device/GL/DeviceReport.h"
 #include "Platform/Device/GL/GLDirect3D.h"
 #include "Platform/Device/GL/GLQuery.h"
 #include "Platform/Device/GL/GLSurface.h"
@@ -11,6 +12,8 @@
 #include "Platform/Device/GL/PngWriter.h"
 #include "Platform/Device/GL/ShaderGenerator.h"
 #include "Platform/Text/WideConvert.h"
+
+using namespace zelplat::literals;
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,7 +123,7 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
     m_D3D->AddRef();
     m_Context = std::make_unique<CGLContext>(window);
     if (!m_Context->IsValid()) {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreateDevice. OpenGL 4.5 context: %s", SDL_GetError());
+        ReportDeviceFailure(u"The OpenGL 4.5 context could not be made: %S"_w, SDL_GetError());
         return;
     }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -130,12 +133,13 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glCreateVertexArrays(1, &m_Vao);
     glCreateBuffers(1, &m_ConstantUbo);
     glNamedBufferData(m_ConstantUbo, sizeof(SFixedFunctionBlock), nullptr, GL_DYNAMIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFixedFunctionBlockBinding, m_ConstantUbo);
-    glCreateBuffers(1, &m_StreamingBuffer);
-    glNamedBufferData(m_StreamingBuffer, kStreamingBufferSize, nullptr, GL_STREAM_DRAW);
+    if (!m_Streaming.Create(kStreamingBufferSize)) {
+        ReportDeviceFailure(u"The buffer of draws from memory could not be mapped."_w);
+        return;
+    }
     glCreateSamplers(kSamplers, m_Samplers);
     for (int i = 0; i < kSamplers; ++i)
         m_Context->BindSampler(i, m_Samplers[i]);
@@ -161,9 +165,8 @@ CGLDevice::~CGLDevice()
         for (auto& entry : m_Programs)
             glDeleteProgram(entry.second.name);
         DestroyFramebuffers();
-        glDeleteVertexArrays(1, &m_Vao);
-        GLuint buffers[2] = {m_ConstantUbo, m_StreamingBuffer};
-        glDeleteBuffers(2, buffers);
+        m_Streaming.Destroy();
+        glDeleteBuffers(1, &m_ConstantUbo);
         glDeleteSamplers(kSamplers, m_Samplers);
         glDeleteTextures(1, &m_WhiteTexture);
     }
@@ -228,7 +231,7 @@ bool CGLDevice::CreateFramebuffers()
     m_HasPresented = false;
     m_Context->BindDrawFramebuffer(m_Fbo);
     if (glCheckNamedFramebufferStatus(m_Fbo, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "CreateDevice. Back buffer %ix%i is incomplete.", width, height);
+        ReportDeviceFailure(u"The back buffer %ix%i is incomplete."_w, width, height);
         return false;
     }
     return true;
@@ -266,7 +269,7 @@ void CGLDevice::ResetStates()
         m_Declaration->ReleaseInternal();
     m_Declaration = nullptr;
     m_FVF = 0;
-    m_AppliedLayout = nullptr;
+    m_AppliedLayout = 0;
 }
 
 void CGLDevice::SetStatesToDefaults()
@@ -491,19 +494,17 @@ HRESULT CGLDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     m_Context->BindDrawFramebuffer(m_Fbo);
     GLbitfield mask = 0;
     if (Flags & D3DCLEAR_TARGET) {
-        float c[4];
-        ColorToFloats(Color, c);
-        glClearColor(c[0], c[1], c[2], c[3]);
+        m_Context->ClearColor(Color);
         m_Context->ColorMask(0xf);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (Flags & D3DCLEAR_ZBUFFER) {
-        glClearDepthf(std::clamp(Z, 0.f, 1.f));
+        m_Context->ClearDepth(std::clamp(Z, 0.f, 1.f));
         m_Context->DepthMask(true);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (Flags & D3DCLEAR_STENCIL) {
-        glClearStencil(static_cast<GLint>(Stencil));
+        m_Context->ClearStencil(static_cast<GLint>(Stencil));
         m_Context->StencilMask(0xff);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
@@ -514,14 +515,18 @@ HRESULT CGLDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
     const LONG vx2 = vx1 + static_cast<LONG>(m_Viewport.Width), vy2 = vy1 + static_cast<LONG>(m_Viewport.Height);
     const D3DRECT whole = {vx1, vy1, vx2, vy2};
     const DWORD rects = Count > 0 ? Count : 1;
-    m_Context->Enable(GL_SCISSOR_TEST, true);
+    const LONG width = static_cast<LONG>(m_Params.BackBufferWidth), height = static_cast<LONG>(m_Params.BackBufferHeight);
     for (DWORD i = 0; i < rects; ++i) {
         const D3DRECT& r = Count > 0 ? pRects[i] : whole;
         const LONG x1 = std::max(r.x1, vx1), y1 = std::max(r.y1, vy1);
         const LONG x2 = std::min(r.x2, vx2), y2 = std::min(r.y2, vy2);
         if (x1 >= x2 || y1 >= y2)
             continue;
-        m_Context->Scissor(x1, y1, x2 - x1, y2 - y1);
+        // A clear of the whole target needs no scissor, which spares the usual frame's clear two GL calls.
+        const bool everything = x1 == 0 && y1 == 0 && x2 == width && y2 == height;
+        m_Context->Enable(GL_SCISSOR_TEST, !everything);
+        if (!everything)
+            m_Context->Scissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
     }
     return D3D_OK;
@@ -533,21 +538,27 @@ HRESULT CGLDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pM
     if (!pMatrix)
         return D3DERR_INVALIDCALL;
     const DWORD state = static_cast<DWORD>(State);
+    D3DMATRIX* target = nullptr;
+    uint32_t groups = kGroupNone;
     if (state == D3DTS_VIEW) {
-        m_View = *pMatrix;
-        m_Dirty |= kGroupTransforms | kGroupLights;
+        target = &m_View;
+        groups = kGroupTransforms | kGroupLights;
     } else if (state == D3DTS_PROJECTION) {
-        m_Projection = *pMatrix;
-        m_Dirty |= kGroupProjection;
+        target = &m_Projection;
+        groups = kGroupProjection;
     } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-        m_TextureTransforms[state - D3DTS_TEXTURE0] = *pMatrix;
-        m_Dirty |= kGroupConstants;
+        target = &m_TextureTransforms[state - D3DTS_TEXTURE0];
+        groups = kGroupConstants;
     } else if (state >= 256 && state < 256 + kWorldMatrices) {
-        m_World[state - 256] = *pMatrix;
-        if (state < 260)
-            m_Dirty |= kGroupTransforms;
+        target = &m_World[state - 256];
+        groups = state < 260 ? kGroupTransforms : kGroupNone;
     } else {
         return D3DERR_INVALIDCALL;
+    }
+    // Engines set the view and projection every frame whether they moved or not.
+    if (std::memcmp(target, pMatrix, sizeof(D3DMATRIX)) != 0) {
+        *target = *pMatrix;
+        m_Dirty |= groups;
     }
     return D3D_OK;
 }
@@ -603,8 +614,10 @@ HRESULT CGLDevice::SetMaterial(const D3DMATERIAL9* pMaterial)
     Count(&SDeviceStatistics::Materials);
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
-    m_Material = *pMaterial;
-    m_Dirty |= kGroupConstants;
+    if (std::memcmp(&m_Material, pMaterial, sizeof(D3DMATERIAL9)) != 0) {
+        m_Material = *pMaterial;
+        m_Dirty |= kGroupConstants;
+    }
     return D3D_OK;
 }
 
@@ -622,9 +635,9 @@ HRESULT CGLDevice::SetLight(DWORD Index, const D3DLIGHT9* pLight)
     if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     SLightSlot& slot = m_Lights[Index];
-    slot.light = *pLight;
-    if (slot.enabled)
+    if (slot.enabled && std::memcmp(&slot.light, pLight, sizeof(D3DLIGHT9)) != 0)
         m_Dirty |= kGroupLights;
+    slot.light = *pLight;
     return D3D_OK;
 }
 
@@ -798,31 +811,19 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     const HRESULT prepared = PrepareDraw();
     if (FAILED(prepared))
         return prepared;
-    if (CurrentLayout()->Traits().streamMask & ~1u)
+    CGLVertexDeclaration* layout = CurrentLayout();
+    if (layout->Traits().streamMask & ~1u)
         return D3DERR_INVALIDCALL;
-    BindStreamingBuffer(pVertexStreamZeroData, vertices * VertexStreamZeroStride, VertexStreamZeroStride);
-    glDrawArrays(PrimitiveMode(PrimitiveType), 0, static_cast<GLsizei>(vertices));
+    // The binding stays at the buffer's start and the draw says where its
+    // vertices begin, so consecutive draws of one stride bind nothing.
+    const GLint first = m_Streaming.Write(pVertexStreamZeroData, GLsizeiptr(vertices) * VertexStreamZeroStride,
+                                          VertexStreamZeroStride);
+    if (first < 0)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    layout->BindStream(0, m_Streaming.Name(), m_Streaming.Serial(), 0, static_cast<GLsizei>(VertexStreamZeroStride));
+    glDrawArrays(PrimitiveMode(PrimitiveType), first, static_cast<GLsizei>(vertices));
     m_Dirty |= kGroupStreams;
     return D3D_OK;
-}
-
-void CGLDevice::BindStreamingBuffer(const void* data, UINT bytes, UINT stride)
-{
-    UINT capacity = kStreamingBufferSize;
-    if (bytes > capacity) {
-        capacity = bytes;
-        glNamedBufferData(m_StreamingBuffer, capacity, nullptr, GL_STREAM_DRAW);
-        m_StreamingOffset = 0;
-    }
-    // Keep each draw's vertices on a stride boundary of their own.
-    UINT offset = (m_StreamingOffset + stride - 1) / stride * stride;
-    if (offset + bytes > capacity) {
-        glNamedBufferData(m_StreamingBuffer, capacity, nullptr, GL_STREAM_DRAW);
-        offset = 0;
-    }
-    glNamedBufferSubData(m_StreamingBuffer, offset, bytes, data);
-    m_StreamingOffset = offset + bytes;
-    m_Context->BindVertexBuffer(0, m_StreamingBuffer, offset, static_cast<GLsizei>(stride));
 }
 
 HRESULT CGLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
@@ -838,6 +839,7 @@ HRESULT CGLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexEleme
 HRESULT CGLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
     Count(&SDeviceStatistics::Declarations);
+    // The draw sees a change of layout by its serial.
     auto* declaration = static_cast<CGLVertexDeclaration*>(pDecl);
     if (declaration)
         declaration->AddRefInternal();
@@ -845,7 +847,6 @@ HRESULT CGLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
         m_Declaration->ReleaseInternal();
     m_Declaration = declaration;
     m_FVF = 0;
-    m_Dirty |= kGroupVertexInput | kGroupKey;
     return D3D_OK;
 }
 
@@ -868,7 +869,6 @@ HRESULT CGLDevice::SetFVF(DWORD FVF)
     m_FVF = FVF;
     if (FVF)
         DeclarationForFVF(FVF);
-    m_Dirty |= kGroupVertexInput | kGroupKey;
     return D3D_OK;
 }
 
@@ -888,6 +888,8 @@ HRESULT CGLDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pS
         return D3DERR_INVALIDCALL;
     auto* buffer = static_cast<CGLVertexBuffer*>(pStreamData);
     SStream& stream = m_Streams[StreamNumber];
+    if (stream.buffer == buffer && stream.offset == OffsetInBytes && stream.stride == Stride)
+        return D3D_OK;
     if (buffer)
         buffer->AddRefInternal();
     if (stream.buffer)
@@ -947,7 +949,7 @@ HRESULT CGLDevice::SaveScreenshot(const unsigned short* file)
     for (size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 0xff;
     if (!WritePng(WideToUtf8(file), w, h, rgba.data())) {
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "SaveScreenshot. Can not write %s", WideToUtf8(file).c_str());
+        ReportDeviceFailure(u"The screenshot could not be written to %s"_w, file);
         return E_FAIL;
     }
     return D3D_OK;
@@ -965,7 +967,7 @@ bool CGLDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, UINT& width, UINT&
     return glGetError() == GL_NO_ERROR;
 }
 
-const CGLVertexDeclaration* CGLDevice::CurrentLayout() const
+CGLVertexDeclaration* CGLDevice::CurrentLayout() const
 {
     if (m_Declaration)
         return m_Declaration;

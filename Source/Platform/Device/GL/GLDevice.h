@@ -8,6 +8,7 @@
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Platform/Device/GL/FixedFunctionKey.h"
 #include "Platform/Device/GL/GLContext.h"
+#include "Platform/Device/GL/GLStreamingBuffer.h"
 #include "Platform/Device/GL/StateTables.h"
 #include "Platform/Device/GL/UniformBlocks.h"
 
@@ -140,18 +141,19 @@ private:
     void ApplyTransforms();
     void ApplyConstants();
     void ApplyLights();
-    void BuildKey();
+    SFixedFunctionKey BuildKey() const;
     struct SProgram {
         GLuint name = 0;
         GLint world = -1, projection = -1, viewport = -1, depthRange = -1;
+        // The versions of the transforms and of the projection it holds; 0 for none yet.
+        uint64_t transformsSet = 0, projectionSet = 0;
     };
-    const SProgram* ProgramFor(const SFixedFunctionKey& key);
+    SProgram* ProgramFor(const SFixedFunctionKey& key);
     static SProgram CompileProgram(const SFixedFunctionKey& key);
     void ApplyProjection();
     void CollectActiveLights();
-    const CGLVertexDeclaration* CurrentLayout() const;
+    CGLVertexDeclaration* CurrentLayout() const;
     CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
-    void BindStreamingBuffer(const void* data, UINT bytes, UINT stride);
     void CopyToWindow();
 
     ULONG m_Refs = 1;
@@ -190,22 +192,26 @@ private:
 
     uint32_t m_Dirty = kGroupAll;
     uint32_t m_DirtySamplers = 0xffff;
-    const CGLVertexDeclaration* m_AppliedLayout = nullptr;
+    uint64_t m_AppliedLayout = 0;  // the layout's serial
     SFixedFunctionKey m_Key = {};
-    const SProgram* m_Program = nullptr;
+    SProgram* m_Program = nullptr;
+    // Raised when the inputs of the transform or projection uniforms change;
+    // each program remembers the versions it was given, so going back to a
+    // program uploads only what changed meanwhile.
+    uint64_t m_TransformVersion = 1, m_ProjectionVersion = 1;
     std::unordered_map<SFixedFunctionKey, SProgram, SFixedFunctionKeyHash> m_Programs;
 
     SFixedFunctionBlock m_ConstantBlock = {};
+    SFixedFunctionBlock m_UploadedBlock = {};
+    bool m_BlockUploaded = false;
     GLuint m_ConstantUbo = 0;
-    GLuint m_Vao = 0;
     GLuint m_Samplers[kSamplers] = {};
     struct SAppliedSampler {
         DWORD values[kSamplerStateCount];
         bool known = false;
     } m_AppliedSamplers[kSamplers];
     GLuint m_WhiteTexture = 0;
-    GLuint m_StreamingBuffer = 0;
-    UINT m_StreamingOffset = 0;
+    CGLStreamingBuffer m_Streaming;
 
     SDeviceStatistics m_FrameStats = {}, m_LastFrameStats = {}, m_TotalStats = {};
 };

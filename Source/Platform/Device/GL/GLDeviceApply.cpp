@@ -3,6 +3,8 @@
 // refreshed when their inputs changed.
 #include "Platform/Device/GL/GLDevice.h"
 
+#include "Platform/Device/GL/DeviceReport.h"
+
 #include "Platform/Device/GL/GLTexture.h"
 #include "Platform/Device/GL/GLVertexBuffer.h"
 #include "Platform/Device/GL/GLVertexDeclaration.h"
@@ -14,6 +16,8 @@
 #include <cstring>
 
 namespace zelplat {
+
+using namespace literals;
 
 namespace {
 
@@ -56,7 +60,7 @@ GLuint CompileShader(GLenum type, const std::string& source)
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Device. Fixed-function shader does not compile: %s", log);
+        ReportDeviceFailure(u"A fixed-function shader does not compile: %S"_w, log);
     }
     return shader;
 }
@@ -66,21 +70,24 @@ GLuint CompileShader(GLenum type, const std::string& source)
 HRESULT CGLDevice::PrepareDraw()
 {
     m_Context->MakeCurrent();
+    CGLVertexDeclaration* layout = CurrentLayout();
+    if (!layout)
+        return D3DERR_INVALIDCALL;
     if (ReapplyEverything()) {
         m_Context->Invalidate();
         for (auto& applied : m_AppliedSamplers)
             applied.known = false;
         m_Dirty = kGroupAll;
         m_DirtySamplers = 0xffff;
-        m_AppliedLayout = nullptr;
+        m_AppliedLayout = 0;
+        m_Program = nullptr;
+        m_BlockUploaded = false;
+        layout->ForgetStreams();
     }
-    const CGLVertexDeclaration* layout = CurrentLayout();
-    if (!layout)
-        return D3DERR_INVALIDCALL;
-    if (layout != m_AppliedLayout)
+    if (layout->Serial() != m_AppliedLayout)
         m_Dirty |= kGroupVertexInput | kGroupKey;
     m_Context->BindDrawFramebuffer(m_Fbo);
-    m_Context->BindVertexArray(m_Vao);
+    m_Context->BindVertexArray(layout->VertexArray());
     if (m_Dirty & kGroupBlend)
         ApplyBlend();
     if (m_Dirty & kGroupDepth)
@@ -100,19 +107,23 @@ HRESULT CGLDevice::PrepareDraw()
     if (m_Dirty & kGroupLights)
         ApplyLights();
     if (m_Dirty & kGroupKey) {
-        BuildKey();
-        const SProgram* program = ProgramFor(m_Key);
-        // Uniforms belong to a program: a different one needs them all again.
-        if (program != m_Program)
-            m_Dirty |= kGroupTransforms | kGroupProjection;
-        m_Program = program;
+        // Most changes that may touch the key leave it as it was: a lookup only for a new key.
+        const SFixedFunctionKey key = BuildKey();
+        if (!m_Program || !(key == m_Key)) {
+            m_Key = key;
+            m_Program = ProgramFor(key);
+        }
     }
     if (!m_Program->name)
         return D3DERR_DRIVERINTERNALERROR;
     m_Context->UseProgram(m_Program->name);
     if (m_Dirty & kGroupTransforms)
-        ApplyTransforms();
+        ++m_TransformVersion;
     if (m_Dirty & kGroupProjection)
+        ++m_ProjectionVersion;
+    if (m_Program->transformsSet != m_TransformVersion)
+        ApplyTransforms();
+    if (m_Program->projectionSet != m_ProjectionVersion)
         ApplyProjection();
     if (m_Dirty & kGroupConstants)
         ApplyConstants();
@@ -201,29 +212,23 @@ void CGLDevice::ApplyViewport()
 
 void CGLDevice::ApplyVertexInput()
 {
-    const CGLVertexDeclaration* layout = CurrentLayout();
-    uint32_t used = 0;
-    for (const SVertexAttribute& a : layout->Attributes()) {
-        used |= 1u << a.location;
-        glEnableVertexArrayAttrib(m_Vao, a.location);
-        glVertexArrayAttribFormat(m_Vao, a.location, a.size, a.type, a.normalized, a.offset);
-        glVertexArrayAttribBinding(m_Vao, a.location, a.stream);
-    }
-    for (GLuint location = 0; location < kAttrCount; ++location)
-        if (!(used & (1u << location)))
-            glDisableVertexArrayAttrib(m_Vao, location);
-    m_AppliedLayout = layout;
+    // Each layout keeps its formats in a vertex array of its own, but the
+    // stream bindings of the one now bound may lag behind the device's.
+    m_AppliedLayout = CurrentLayout()->Serial();
+    m_Dirty |= kGroupStreams;
 }
 
 void CGLDevice::ApplyStreams()
 {
     if (!(m_Dirty & kGroupStreams))
         return;
-    const uint16_t streams = CurrentLayout()->Traits().streamMask;
+    CGLVertexDeclaration* layout = CurrentLayout();
+    const uint16_t streams = layout->Traits().streamMask;
     for (int s = 0; s < kStreams; ++s) {
         const SStream& stream = m_Streams[s];
         if ((streams & (1u << s)) && stream.buffer)
-            m_Context->BindVertexBuffer(s, stream.buffer->Name(), stream.offset, static_cast<GLsizei>(stream.stride));
+            layout->BindStream(s, stream.buffer->Name(), stream.buffer->Serial(), stream.offset,
+                               static_cast<GLsizei>(stream.stride));
     }
     m_Dirty &= ~kGroupStreams;
 }
@@ -307,7 +312,7 @@ void CGLDevice::ApplyLights()
     m_Dirty |= kGroupKey | kGroupConstants;
 }
 
-void CGLDevice::BuildKey()
+SFixedFunctionKey CGLDevice::BuildKey() const
 {
     const SVertexLayoutTraits& traits = CurrentLayout()->Traits();
     const DWORD* rs = m_RenderStates;
@@ -367,10 +372,10 @@ void CGLDevice::BuildKey()
         k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
         key.stageCount = static_cast<uint8_t>(s + 1);
     }
-    m_Key = key;
+    return key;
 }
 
-const CGLDevice::SProgram* CGLDevice::ProgramFor(const SFixedFunctionKey& key)
+CGLDevice::SProgram* CGLDevice::ProgramFor(const SFixedFunctionKey& key)
 {
     auto it = m_Programs.find(key);
     if (it == m_Programs.end())
@@ -394,7 +399,7 @@ CGLDevice::SProgram CGLDevice::CompileProgram(const SFixedFunctionKey& key)
     if (!ok) {
         char log[2048] = {};
         glGetProgramInfoLog(program.name, sizeof(log), nullptr, log);
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "Device. Fixed-function program does not link: %s", log);
+        ReportDeviceFailure(u"A fixed-function program does not link: %S"_w, log);
         glDeleteProgram(program.name);
         return SProgram();
     }
@@ -405,26 +410,33 @@ CGLDevice::SProgram CGLDevice::CompileProgram(const SFixedFunctionKey& key)
     return program;
 }
 
+// The program is current when the uniforms go up, so they need no lookup of
+// the program by name, and a program that reads no transform (pre-transformed
+// vertices) costs neither the products nor the calls.
 void CGLDevice::ApplyTransforms()
 {
+    m_Program->transformsSet = m_TransformVersion;
+    if (m_Program->world < 0)
+        return;
     const int matrices = std::max<int>(m_Key.blendMatrices, 1);
     D3DMATRIX world[8];
     for (int i = 0; i < matrices; ++i) {
         world[2 * i] = Multiply(m_World[i], m_View);
         world[2 * i + 1] = NormalMatrix(world[2 * i]);
     }
-    // The location is -1 for programs that read no transform (pre-transformed
-    // vertices), which GL ignores.
-    glProgramUniformMatrix4fv(m_Program->name, m_Program->world, 2 * matrices, GL_FALSE, &world[0].m[0][0]);
+    glUniformMatrix4fv(m_Program->world, 2 * matrices, GL_FALSE, &world[0].m[0][0]);
 }
 
 void CGLDevice::ApplyProjection()
 {
-    const GLuint p = m_Program->name;
-    glProgramUniformMatrix4fv(p, m_Program->projection, 1, GL_FALSE, &m_Projection.m[0][0]);
-    glProgramUniform4f(p, m_Program->viewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
-                       static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
-    glProgramUniform4f(p, m_Program->depthRange, m_Viewport.MinZ, m_Viewport.MaxZ, 0.f, 0.f);
+    m_Program->projectionSet = m_ProjectionVersion;
+    if (m_Program->projection >= 0)
+        glUniformMatrix4fv(m_Program->projection, 1, GL_FALSE, &m_Projection.m[0][0]);
+    if (m_Program->viewport >= 0)
+        glUniform4f(m_Program->viewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
+                    static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
+    if (m_Program->depthRange >= 0)
+        glUniform4f(m_Program->depthRange, m_Viewport.MinZ, m_Viewport.MaxZ, 0.f, 0.f);
 }
 
 void CGLDevice::ApplyConstants()
@@ -447,7 +459,12 @@ void CGLDevice::ApplyConstants()
         ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
         std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));
     }
+    // The view moving each frame marks the lights, which mostly come out the same.
+    if (m_BlockUploaded && std::memcmp(&b, &m_UploadedBlock, sizeof(b)) == 0)
+        return;
     glNamedBufferSubData(m_ConstantUbo, 0, sizeof(b), &b);
+    m_UploadedBlock = b;
+    m_BlockUploaded = true;
 }
 
 }  // namespace zelplat

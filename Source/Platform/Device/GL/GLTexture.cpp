@@ -43,6 +43,7 @@ CGLTexture::~CGLTexture()
 {
     Device()->Context().MakeCurrent();
     glDeleteTextures(1, &m_Texture);
+    Device()->Context().ForgetTexture(m_Texture);
 }
 
 HRESULT CGLTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)

@@ -23,6 +23,7 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
     GLuint Name() const { return m_Buffer; }
+    uint64_t Serial() const { return m_Serial; }
 
 private:
     std::vector<uint8_t> m_Bytes;
@@ -30,6 +31,7 @@ private:
     DWORD m_FVF;
     D3DPOOL m_Pool;
     GLuint m_Buffer = 0;
+    uint64_t m_Serial = NewObjectSerial();
     bool m_Locked = false;
     bool m_ReadOnly = false;
     UINT m_LockOffset = 0;

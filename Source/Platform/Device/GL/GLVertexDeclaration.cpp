@@ -1,6 +1,8 @@
 // Reading vertex element lists and FVF codes.
 #include "Platform/Device/GL/GLVertexDeclaration.h"
 
+#include "Platform/Device/GL/GLDevice.h"
+
 #include <algorithm>
 
 namespace zelplat {
@@ -70,8 +72,46 @@ void Push(std::vector<D3DVERTEXELEMENT9>& out, WORD& offset, BYTE type, BYTE usa
 }  // namespace
 
 CGLVertexDeclaration::CGLVertexDeclaration(CGLDevice* device, std::vector<D3DVERTEXELEMENT9> elements)
-    : TDeviceChild(device, false), m_Elements(std::move(elements))
+    : TDeviceChild(device, false), m_Elements(std::move(elements)), m_Serial(NewObjectSerial())
 {
+}
+
+CGLVertexDeclaration::~CGLVertexDeclaration()
+{
+    if (!m_VertexArray)
+        return;
+    CGLContext& context = Device()->Context();
+    context.MakeCurrent();
+    glDeleteVertexArrays(1, &m_VertexArray);
+    context.ForgetVertexArray(m_VertexArray);
+}
+
+GLuint CGLVertexDeclaration::VertexArray()
+{
+    if (m_VertexArray)
+        return m_VertexArray;
+    glCreateVertexArrays(1, &m_VertexArray);
+    for (const SVertexAttribute& a : m_Attributes) {
+        glEnableVertexArrayAttrib(m_VertexArray, a.location);
+        glVertexArrayAttribFormat(m_VertexArray, a.location, a.size, a.type, a.normalized, a.offset);
+        glVertexArrayAttribBinding(m_VertexArray, a.location, a.stream);
+    }
+    return m_VertexArray;
+}
+
+void CGLVertexDeclaration::BindStream(int stream, GLuint buffer, uint64_t serial, GLintptr offset, GLsizei stride)
+{
+    SStreamBinding& b = m_Bindings[stream];
+    if (b.serial == serial && b.offset == offset && b.stride == stride)
+        return;
+    glVertexArrayVertexBuffer(VertexArray(), static_cast<GLuint>(stream), buffer, offset, stride);
+    b = {serial, offset, stride};
+}
+
+void CGLVertexDeclaration::ForgetStreams()
+{
+    for (SStreamBinding& b : m_Bindings)
+        b = SStreamBinding();
 }
 
 CGLVertexDeclaration* CGLVertexDeclaration::Create(CGLDevice* device, const D3DVERTEXELEMENT9* elements,

@@ -41,8 +41,20 @@ public:
 
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) override;
 
+    ~CGLVertexDeclaration() override;
+
     const std::vector<SVertexAttribute>& Attributes() const { return m_Attributes; }
     const SVertexLayoutTraits& Traits() const { return m_Traits; }
+    // Tells layouts apart where a freed one's address may come back.
+    uint64_t Serial() const { return m_Serial; }
+    // The vertex array holding this layout's attribute formats, made on first
+    // use in the device's context.
+    GLuint VertexArray();
+    // Points a stream of the vertex array at a buffer, unless it already is;
+    // serial is the buffer's NewObjectSerial.
+    void BindStream(int stream, GLuint buffer, uint64_t serial, GLintptr offset, GLsizei stride);
+    // Makes the next BindStream calls reach GL, for the device's debug re-apply.
+    void ForgetStreams();
     // Makes the device own the declaration, for the ones it builds from FVF codes.
     void BecomeDeviceOwned() { DropInitialPublicReference(); }
 
@@ -51,8 +63,17 @@ private:
     bool Parse();
 
     std::vector<D3DVERTEXELEMENT9> m_Elements;  // D3DDECL_END included
+    struct SStreamBinding {
+        uint64_t serial = 0;
+        GLintptr offset = 0;
+        GLsizei stride = 0;
+    };
+
     std::vector<SVertexAttribute> m_Attributes;
     SVertexLayoutTraits m_Traits;
+    uint64_t m_Serial;
+    GLuint m_VertexArray = 0;
+    SStreamBinding m_Bindings[MAXD3DDECLSTREAMS];
 };
 
 }  // namespace zelplat
