@@ -160,7 +160,9 @@ int CMeshLoader::TestFileName(const unsigned short* name) const
 
 ZELRESULT CMeshLoader::TestFile(const unsigned short* file)
 {
-    if (file != nullptr && m_TypeFile != -1 && m_TempFile == file) return 0;
+    // A cached file always holds at least its type code, so an empty buffer
+    // means nothing is cached, whatever that code was.
+    if (file != nullptr && !m_Buffer.empty() && m_TempFile == file) return 0;
     const zelplat::WString path = zelplat::ToWString(file);
     std::vector<unsigned char> bytes;
     try {

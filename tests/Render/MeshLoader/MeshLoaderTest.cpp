@@ -32,6 +32,7 @@ class TestLoader : public CMeshLoader {
     using CMeshLoader::OpLoadMesh;
     using CMeshLoader::OpLoadPoint;
     using CMeshLoader::ReportLoadFailure;
+    using CMeshLoader::TestFile;
     std::string ModelDir() const { return WideToUtf8(m_ModelDir); }
     std::string ModelFile() const { return WideToUtf8(m_ModelFile); }
 };
@@ -246,6 +247,15 @@ TEST_F(MeshLoaderTest, TheSamePathIsServedFromTheCache)
     EXPECT_EQ(m_Loader.Release(), 0);
     EXPECT_EQ(m_Loader.GetTypeFile(), -1);
     EXPECT_EQ(WString(m_Loader.GetTempFile()), WString());
+}
+
+TEST_F(MeshLoaderTest, AFileWhoseTypeCodeIsAllOnesIsCachedLikeAnyOther)
+{
+    const WString path = Write("ones.mdl", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    ASSERT_EQ(m_Loader.TestFile(path.c_str()), 0);
+    EXPECT_EQ(m_Loader.GetTypeFile(), -1);
+    std::filesystem::remove(m_Dir / "ones.mdl");
+    EXPECT_EQ(m_Loader.TestFile(path.c_str()), 0) << "served from the cache, not read again";
 }
 
 TEST_F(MeshLoaderTest, AFileOfThreeBytesIsRefusedAndTheCacheKept)
