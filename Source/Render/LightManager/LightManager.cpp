@@ -27,6 +27,9 @@ void Report(const unsigned short* format, int id, int index)
 D3DCOLORVALUE Colour(const zelmath::Vec4f& c) { return {c.x, c.y, c.z, c.w}; }
 D3DVECTOR Vector(const zelmath::Vec3f& v) { return {v.x, v.y, v.z}; }
 
+// The most lights the fixed-function pipeline of our device turns on at once.
+constexpr DWORD kMaxDeviceLights = 8;
+
 const unsigned short* const kEnableSetFailure = ZW("EnableLight. SetLight ID = %i index = %i.");
 const unsigned short* const kEnableEnableFailure = ZW("EnableLight. LightEnable ID = %i index = %i.");
 
@@ -39,7 +42,10 @@ CLightManager::CLightManager(IDirect3DDevice9* device) : m_Device(device)
         return;
     }
     D3DCAPS9 caps{};
-    if (m_Device->GetDeviceCaps(&caps) >= 0) m_MaxActiveLights = static_cast<int>(caps.MaxActiveLights);
+    // Some drivers report "no limit" as 0xFFFFFFFF; the slot table is sized
+    // by this, so it is held to what the pipeline can light.
+    if (m_Device->GetDeviceCaps(&caps) >= 0)
+        m_MaxActiveLights = static_cast<int>(std::min<DWORD>(caps.MaxActiveLights, kMaxDeviceLights));
     m_Slots.assign(m_MaxActiveLights, -1);
 }
 

@@ -105,6 +105,9 @@ int CRenderSetingsManager::CreateRenderSeting(const CRenderSeting& seting)
     if (slot >= 0) {
         m_RenderSetings[slot] = seting;
         m_RenderSetingIDs.emplace(seting.m_Name, slot);
+        // A deleted setting may still be the bound one; binding its new
+        // contents under the same ID must not be skipped as a repeat.
+        ForgetIfCurrent(slot);
         return slot;
     }
     const int id = static_cast<int>(m_RenderSetings.size());

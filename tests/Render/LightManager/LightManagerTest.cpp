@@ -168,6 +168,20 @@ TEST_F(LightTest, ReInitSendsLightsToTheNewDevice)
     m_Lights.reset();
 }
 
+TEST(LightManagerLimit, ADeviceWithoutALimitGetsEightSlots)
+{
+    RecordingDevice unlimited(0xFFFFFFFFu);
+    CLightManager lights(&unlimited);
+    EXPECT_EQ(8, lights.GetMaxActiveLights());
+    std::vector<int> ids;
+    for (int i = 0; i < 9; ++i) {
+        ids.push_back(lights.CreateLight());
+        EXPECT_EQ(1, lights.EnableLight(ids.back(), true));
+    }
+    EXPECT_EQ(9u, lights.GetSlots().size()) << "eight on the device, the ninth waiting";
+    EXPECT_EQ(ids[8], lights.GetSlots()[8]);
+}
+
 TEST(LightManagerWithoutDevice, EveryEnabledLightWaits)
 {
     CLightManager lights(nullptr);

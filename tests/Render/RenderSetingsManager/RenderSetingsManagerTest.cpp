@@ -201,6 +201,20 @@ TEST_F(SetingsTest, DeletedSlotIsReusedAndStillBindsByID)
     EXPECT_EQ("DeleteRenderSeting. Invalid render seting Name = Fresh", LastReport());
 }
 
+TEST_F(SetingsTest, ASettingCreatedInTheBoundSlotIsSentWhenItsIDIsBound)
+{
+    int solid = Id("Solid");
+    const int slot = solid;
+    ASSERT_EQ(ZEL_OK, m_Manager->DeleteRenderSeting(solid));
+    ASSERT_EQ(ZEL_OK, m_Manager->BindRenderSeting(slot, 0)) << "a deleted slot still binds by its ID";
+    CRenderSeting fresh;
+    fresh.m_Name = Wide("Fresh");
+    fresh.m_RenderStates.emplace_back(int(kZWrite), Wide("D3DRS_ZWRITEENABLE").c_str(), 1, Wide("TRUE").c_str());
+    ASSERT_EQ(slot, m_Manager->CreateRenderSeting(fresh));
+    ASSERT_EQ(ZEL_OK, m_Manager->BindRenderSeting(slot, 0));
+    EXPECT_EQ(1u, m_Device.m_RenderStates.at(kZWrite)) << "the new contents, not a skipped repeat";
+}
+
 TEST_F(SetingsTest, DeletingTheSlotOfARepeatedNameLeavesTheFirstRegistered)
 {
     int repeated = 3;
