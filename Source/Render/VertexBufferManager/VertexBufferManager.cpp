@@ -3,6 +3,7 @@
 #include "Render/VertexBufferManager/VertexBufferManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,15 @@ void EraseValue(std::vector<T>& list, T value)
 unsigned int ClampToUInt(uint64_t value)
 {
     return value > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(value);
+}
+
+void SkipBytes(FILE* file, size_t bytes)
+{
+    while (bytes > 0) {
+        const long step = static_cast<long>(std::min<size_t>(bytes, LONG_MAX));
+        if (std::fseek(file, step, SEEK_CUR) != 0) return;
+        bytes -= static_cast<size_t>(step);
+    }
 }
 
 } // namespace
@@ -458,6 +468,7 @@ ZELRESULT CVertexBufferManager::FreeNullMemory()
 
 bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
 {
+    heap.m_SavedBytes = 0;
     // A slot whose creation failed has nothing to save.
     if (!heap.m_VertexBuffer) return true;
     void* data = nullptr;
@@ -472,8 +483,10 @@ bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
             ZEL_ERROR("relase and save length buffer = 0");
             continue;
         }
-        if (std::fwrite(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file) !=
-            block.m_Length) {
+        const size_t written =
+            std::fwrite(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file);
+        heap.m_SavedBytes += written;
+        if (written != block.m_Length) {
             ZEL_ERROR("save data buffer.");
             saved = false;
         }
@@ -501,36 +514,42 @@ ZELRESULT CVertexBufferManager::ReleaseAndSave()
 }
 
 // A buffer that cannot be rebuilt still steps over its bytes in the file, so
-// the buffers after it read their own contents; the restore then fails.
+// the buffers after it read their own contents; the restore then fails. A
+// buffer the save could not write gets its device buffer back but reads
+// nothing: its loss was reported by the save.
 bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
 {
-    ZELRESULT bytes = 0;
-    for (unsigned int idl : heap.m_LiveIDL) bytes += static_cast<ZELRESULT>(heap.m_Blocks[idl].m_Length);
     if (heap.m_Length == 0) return true;
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(m_Device->CreateVertexBuffer(heap.m_Length, heap.m_Usage, heap.m_FVF, heap.m_Pool, &buffer, nullptr)) ||
         !buffer) {
         ZEL_ERROR("Create vertex buffer.");
-        std::fseek(file, bytes, SEEK_CUR);
+        SkipBytes(file, heap.m_SavedBytes);
         return false;
     }
     heap.m_VertexBuffer = buffer;
+    if (heap.m_SavedBytes == 0) return true;
     void* data = nullptr;
     if (FAILED(buffer->Lock(0, heap.m_Length, &data, 0))) {
         ZEL_ERROR("Lock vertex buffer");
-        std::fseek(file, bytes, SEEK_CUR);
+        SkipBytes(file, heap.m_SavedBytes);
         return false;
     }
     bool restored = true;
+    size_t left = heap.m_SavedBytes;
     for (unsigned int idl : heap.m_LiveIDL) {
         const SVertexBlock& block = heap.m_Blocks[idl];
         if (block.m_Length == 0) continue;
-        if (std::fread(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file) !=
-            block.m_Length) {
+        const size_t wanted = std::min<size_t>(block.m_Length, left);
+        const size_t got =
+            wanted == 0 ? 0 : std::fread(static_cast<unsigned char*>(data) + block.m_Offset, 1, wanted, file);
+        left -= got;
+        if (got != block.m_Length) {
             ZEL_ERROR("read data buffer.");
             restored = false;
         }
     }
+    SkipBytes(file, left);
     if (FAILED(buffer->Unlock())) ZEL_ERROR("Unlock vertex buffer");
     return restored;
 }

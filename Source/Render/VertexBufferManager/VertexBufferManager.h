@@ -45,6 +45,9 @@ struct SVertexHeap {
     std::vector<SVertexBlock> m_Blocks;
     std::vector<unsigned int> m_FreeIDL;
     std::vector<unsigned int> m_LiveIDL;
+    // Bytes the last save wrote for this buffer, 0 when it had no device
+    // buffer or could not be locked; the restore reads exactly these.
+    size_t m_SavedBytes = 0;
 };
 
 struct SStreamSource {

@@ -326,6 +326,30 @@ TEST_F(VertexBufferManagerTest, ContentsSurviveReleaseAndSaveAndADeviceRebuild)
     EXPECT_EQ(ReadPixel(4, 4) & 0xFFFFFF, 0x0000FFu);
 }
 
+// A buffer still locked by the game cannot be saved; the buffers after it
+// must still read their own bytes back.
+TEST_F(VertexBufferManagerTest, ABufferThatCouldNotBeSavedLeavesTheOthersTheirOwnBytes)
+{
+    CVertexBuffer locked, after;
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, locked, 0), ZEL_OK);
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, after, 0), ZEL_OK);
+    Fill(locked, 1);
+    Fill(after, 77);
+    void* data = nullptr;
+    ASSERT_EQ(locked.Lock(&data), ZEL_OK);
+
+    EXPECT_EQ(m_Manager->ReleaseAndSave(), ZEL_FAIL);
+    EXPECT_TRUE(Reported("Lock vertex buffer"));
+    EXPECT_EQ(std::filesystem::file_size(m_Dir / "vbmanager.ds"), 96u);
+    ASSERT_NE(RecreateDevice(), nullptr);
+    ClearReports();
+    EXPECT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    EXPECT_FALSE(Reported("read data buffer."));
+    ExpectFilled(after, 77);
+    ASSERT_EQ(locked.Lock(&data), ZEL_OK);
+    locked.Unlock();
+}
+
 TEST_F(VertexBufferManagerTest, ReInitRefusesANullDeviceAndAMissingSaveFile)
 {
     EXPECT_EQ(m_Manager->ReInit(nullptr), ZEL_FAIL);
