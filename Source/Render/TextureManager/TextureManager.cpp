@@ -600,6 +600,9 @@ ZELRESULT CTextureManager::ReleaseAndSave()
 // leaves the file in place for the entries after it.
 bool CTextureManager::RestoreEntry(FILE* file, STextureInfo& entry)
 {
+    // A ReInit without a ReleaseAndSave before it finds the old texture held.
+    if (entry.m_Texture) entry.m_Texture->Release();
+    entry.m_Texture = nullptr;
     if (!GoesThroughSaveFile(entry)) return SUCCEEDED(LoadEntry(entry));
     const D3DSURFACE_DESC& desc = entry.m_Desc;
     const unsigned int rows = LockedRows(desc.Format, desc.Height);

@@ -519,6 +519,9 @@ ZELRESULT CVertexBufferManager::ReleaseAndSave()
 // nothing: its loss was reported by the save.
 bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
 {
+    // A ReInit without a ReleaseAndSave before it finds the old buffer held.
+    if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
+    heap.m_VertexBuffer = nullptr;
     if (heap.m_Length == 0) return true;
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(m_Device->CreateVertexBuffer(heap.m_Length, heap.m_Usage, heap.m_FVF, heap.m_Pool, &buffer, nullptr)) ||

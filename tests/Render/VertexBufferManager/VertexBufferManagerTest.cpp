@@ -350,6 +350,25 @@ TEST_F(VertexBufferManagerTest, ABufferThatCouldNotBeSavedLeavesTheOthersTheirOw
     locked.Unlock();
 }
 
+TEST_F(VertexBufferManagerTest, ReInitWhileTheBuffersAreStillHeldReleasesThemFirst)
+{
+    CVertexBuffer vb;
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, vb, 0), ZEL_OK);
+    Fill(vb, 5);
+    ASSERT_EQ(m_Manager->ReleaseAndSave(), ZEL_OK);
+    const std::filesystem::path save = m_Dir / "vbmanager.ds";
+    std::filesystem::copy_file(save, m_Dir / "kept.ds");
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    std::filesystem::rename(m_Dir / "kept.ds", save);
+
+    IDirect3DVertexBuffer9* held = m_Manager->Heap(vb).m_VertexBuffer;
+    held->AddRef();
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    EXPECT_NE(m_Manager->Heap(vb).m_VertexBuffer, held);
+    EXPECT_EQ(held->Release(), 0u);
+    ExpectFilled(vb, 5);
+}
+
 TEST_F(VertexBufferManagerTest, ReInitRefusesANullDeviceAndAMissingSaveFile)
 {
     EXPECT_EQ(m_Manager->ReInit(nullptr), ZEL_FAIL);
