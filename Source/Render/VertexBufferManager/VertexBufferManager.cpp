@@ -217,6 +217,14 @@ bool CVertexBufferManager::ValidBlock(int id, int idl) const
     return ValidHeapID(id) && idl >= 0 && idl < static_cast<int>(m_Heaps[id].m_Blocks.size());
 }
 
+bool CVertexBufferManager::LiveBlockMatches(const CVertexBuffer& vb) const
+{
+    if (!ValidBlock(vb.m_ID, vb.m_IDL)) return false;
+    const SVertexHeap& heap = m_Heaps[vb.m_ID];
+    const SVertexBlock& block = heap.m_Blocks[vb.m_IDL];
+    return block.m_RefCount >= 1 && vb.m_SizeElement == heap.m_SizeElement && vb.m_Length == block.m_Length;
+}
+
 ZELRESULT CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
 {
     if (!m_Device) {
@@ -308,13 +316,11 @@ ZELRESULT CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVe
         ZEL_ERROR("AddRefVertexBuffer. Invalid IDL vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
-    SVertexHeap& heap = m_Heaps[src.m_ID];
-    SVertexBlock& block = heap.m_Blocks[src.m_IDL];
-    if (block.m_RefCount < 1 || src.m_SizeElement != heap.m_SizeElement || src.m_Length != block.m_Length) {
+    if (!LiveBlockMatches(src)) {
         ZEL_ERROR("AddRefVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
-    block.m_RefCount += 1;
+    m_Heaps[src.m_ID].m_Blocks[src.m_IDL].m_RefCount += 1;
     dst.m_ID = src.m_ID;
     dst.m_IDL = src.m_IDL;
     dst.m_FVF = src.m_FVF;
@@ -328,7 +334,9 @@ ZELRESULT CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVe
 }
 
 // The source is read into memory before the new block is locked: both blocks
-// may lie in one device buffer.
+// may lie in one device buffer. The copy's length comes from the source
+// handle, so a stale one is refused before it is read through; it is checked
+// after dst lets go, which may free the very block src names.
 ZELRESULT CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
 {
     if (&src == &dst) {
@@ -337,6 +345,10 @@ ZELRESULT CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVer
     }
     if (FAILED(DeleteVertexBuffer(dst))) {
         ZEL_ERROR("CloneVertexBuffer. Delete clone buffer.");
+        return ZEL_FAIL;
+    }
+    if (!LiveBlockMatches(src)) {
+        ZEL_ERROR("CloneVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
     if (FAILED(CreateVertexBuffer(src.m_Length, src.m_SizeElement, src.m_Usage, src.m_FVF, src.m_Pool, dst, 1))) {

@@ -78,7 +78,8 @@ public:
     // Drops one reference of vb's block and empties vb; 0 for an empty handle.
     ZELRESULT DeleteVertexBuffer(CVertexBuffer& vb, int unused = 0);
     ZELRESULT AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
-    // dst gets a new block with a copy of src's bytes; dst is empty on failure.
+    // dst gets a new block with a copy of src's bytes; dst is empty on failure,
+    // which includes a src that names no live block of its stride and length.
     ZELRESULT CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
 
     // Size 0, or more than the rest of the block, locks up to the block's end;
@@ -113,6 +114,8 @@ private:
     void FillHandle(CVertexBuffer& vb, int id, int idl);
     bool ValidHeapID(int id) const { return id >= 0 && id < static_cast<int>(m_Heaps.size()); }
     bool ValidBlock(int id, int idl) const;
+    // A live block whose stride and length are the handle's.
+    bool LiveBlockMatches(const CVertexBuffer& vb) const;
     ZELRESULT FreeBlock(CVertexBuffer& vb);
     void ForgetStreamsOf(int id);
     bool SaveHeap(FILE* file, SVertexHeap& heap);

@@ -234,6 +234,38 @@ TEST_F(VertexBufferManagerTest, CloneCopiesTheBytesIntoABlockOfItsOwn)
     ExpectFilled(clone, 7);
 }
 
+// The copy takes its length from the source handle, so a stale handle must be
+// refused before anything is read through it.
+TEST_F(VertexBufferManagerTest, CloneRefusesAStaleSourceHandle)
+{
+    struct Case {
+        const char* what;
+        unsigned int freshLength;
+        bool freeFresh;
+    };
+    const Case cases[] = {
+        {"the block is now shorter than the handle says", 24, false},
+        {"the block was freed", 48, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearReports();
+        CVertexBuffer stale;
+        ASSERT_EQ(m_Manager->CreateVertexBuffer(48, 24, kFVF, stale, 0), ZEL_OK);
+        m_Manager->Release();
+        CVertexBuffer fresh, clone;
+        ASSERT_EQ(m_Manager->CreateVertexBuffer(c.freshLength, 24, kFVF, fresh, 0), ZEL_OK);
+        ASSERT_EQ(fresh.GetID(), stale.GetID());
+        ASSERT_EQ(fresh.GetIDL(), stale.GetIDL());
+        if (c.freeFresh) fresh.Release();
+
+        EXPECT_EQ(m_Manager->CloneVertexBuffer(stale, clone), ZEL_FAIL);
+        EXPECT_TRUE(clone.Empty());
+        EXPECT_TRUE(Reported("CloneVertexBuffer. Invalid vertex buffer. ID = 0 IDL = 0"));
+        m_Manager->Release();
+    }
+}
+
 TEST_F(VertexBufferManagerTest, LocksStayInsideTheBlock)
 {
     m_Manager->AddInfoBuffer(0, kFVF, D3DPOOL_MANAGED, 1000);
