@@ -431,7 +431,7 @@ ZELRESULT CVertexBufferManager::SetVertexBuffer(unsigned int stream, const CVert
         return ZEL_FAIL;
     }
     SStreamSource* cached = stream < kStreamCount ? &m_Streams[stream] : nullptr;
-    if (cached && !vb.Empty() && cached->m_ID == vb.m_ID && cached->m_IDL == vb.m_IDL && cached->m_Offset == offset) return ZEL_OK;
+    if (cached && cached->m_ID == vb.m_ID && cached->m_IDL == vb.m_IDL && cached->m_Offset == offset) return ZEL_OK;
     if (!ValidHeapID(vb.m_ID)) {
         ZEL_ERROR("SetVertexBuffer. Invalid ID vertex buffer. ID = %i", vb.m_ID);
         return ZEL_FAIL;

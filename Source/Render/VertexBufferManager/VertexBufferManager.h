@@ -89,7 +89,8 @@ public:
     ZELRESULT UnlockBuffer(const CVertexBuffer& vb, int unused = 0);
 
     // Skips the device call when the stream already has this block and
-    // offset. Streams from 8 on always reach the device.
+    // offset; an empty handle with offset 0 matches a stream nothing is known
+    // about, and fails on any other. Streams from 8 on always reach the device.
     ZELRESULT SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset);
     void Clear();
     ZELRESULT Reset();

@@ -311,9 +311,14 @@ TEST_F(VertexBufferManagerTest, TheStreamCacheSkipsRepeatedStreamSources)
     EXPECT_EQ(m_Manager->SetVertexBuffer(9, b, 0), ZEL_OK);
     EXPECT_EQ(Statistics().StreamSources - before, 8u);
 
+    // A stream nothing is known about already matches an empty handle; one
+    // that holds a block does not, and an empty handle cannot be set.
     CVertexBuffer empty;
-    EXPECT_EQ(m_Manager->SetVertexBuffer(2, empty, 0), ZEL_FAIL);
+    EXPECT_EQ(m_Manager->SetVertexBuffer(2, empty, 0), ZEL_OK);
+    EXPECT_FALSE(Reported("SetVertexBuffer."));
+    EXPECT_EQ(m_Manager->SetVertexBuffer(0, empty, 0), ZEL_FAIL);
     EXPECT_TRUE(Reported("SetVertexBuffer. Invalid ID vertex buffer. ID = -1"));
+    EXPECT_EQ(Statistics().StreamSources - before, 8u);
 }
 
 TEST_F(VertexBufferManagerTest, ContentsSurviveReleaseAndSaveAndADeviceRebuild)
