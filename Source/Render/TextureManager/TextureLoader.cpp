@@ -33,6 +33,9 @@ ZELRESULT CTextureLoader::LoadFileInMemory(const unsigned short* file)
 {
     m_Buffer.clear();
     m_SizeBuffer = 0;
+    // The type belongs to the buffer: a failed read must not leave the last
+    // file's packed type on bytes too short to carry the signature.
+    m_TypeFile = kTypePlain;
     if (!file || file[0] == 0) {
         ZEL_ERROR("LoadFileInMemory. Invalid file name.");
         return ZEL_FAIL;
@@ -47,7 +50,6 @@ ZELRESULT CTextureLoader::LoadFileInMemory(const unsigned short* file)
         ZEL_ERROR("LoadFileInMemory. Invalid size file. File: %s", file);
         return ZEL_FAIL;
     }
-    m_TypeFile = kTypePlain;
     if (IsPackedTexture(m_Buffer.data(), m_SizeBuffer)) {
         m_TypeFile = kTypePacked;
         UnPack();
@@ -61,7 +63,7 @@ int CTextureLoader::UnPack()
         ZEL_WARNING("UnPack. No load file from memmory!");
         return 0;
     }
-    if (m_TypeFile != kTypePacked) return 0;
+    if (m_TypeFile != kTypePacked || m_SizeBuffer < kTexturePackHeaderSize) return 0;
     ApplyTexturePackMask(m_Buffer.data() + kTexturePackHeaderSize, m_SizeBuffer - kTexturePackHeaderSize);
     return 1;
 }

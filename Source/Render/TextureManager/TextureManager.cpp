@@ -60,6 +60,13 @@ void CopyRows(const D3DLOCKED_RECT& from, const D3DLOCKED_RECT& to, unsigned int
                     static_cast<const unsigned char*>(from.pBits) + size_t(row) * fromPitch, pitch);
 }
 
+// Unique entries, and created ones whatever their kind: a created texture has
+// no file to be read from again.
+bool GoesThroughSaveFile(const STextureInfo& entry)
+{
+    return entry.m_Unique || entry.m_Path.empty();
+}
+
 } // namespace
 
 CTextureManager::CTextureManager(IDirect3DDevice9* device) : m_Device(device)
@@ -582,7 +589,7 @@ ZELRESULT CTextureManager::ReleaseAndSave()
     for (unsigned int id : m_LiveIDs) {
         STextureInfo& entry = m_Textures[id];
         entry.m_SavedPitch = 0;
-        if (entry.m_RefLoad >= 1 && entry.m_Unique) saved = SaveEntry(file, entry) && saved;
+        if (entry.m_RefLoad >= 1 && GoesThroughSaveFile(entry)) saved = SaveEntry(file, entry) && saved;
     }
     std::fclose(file);
     for (size_t id = 0; id < m_Textures.size(); ++id) ReleaseEntryTexture(static_cast<int>(id));
@@ -593,7 +600,10 @@ ZELRESULT CTextureManager::ReleaseAndSave()
 // leaves the file in place for the entries after it.
 bool CTextureManager::RestoreEntry(FILE* file, STextureInfo& entry)
 {
-    if (!entry.m_Unique) return SUCCEEDED(LoadEntry(entry));
+    // A ReInit without a ReleaseAndSave before it finds the old texture held.
+    if (entry.m_Texture) entry.m_Texture->Release();
+    entry.m_Texture = nullptr;
+    if (!GoesThroughSaveFile(entry)) return SUCCEEDED(LoadEntry(entry));
     const D3DSURFACE_DESC& desc = entry.m_Desc;
     const unsigned int rows = LockedRows(desc.Format, desc.Height);
     std::vector<unsigned char> saved(size_t(rows) * entry.m_SavedPitch);

@@ -1,8 +1,8 @@
 // The registry of all textures. Entries are shared by bare file name, counted
 // by handle references and by load references (the device texture exists while
 // some handle holds one), loaded at once or on first use, and carried across a
-// device rebuild: file textures are read from their files again, unique ones
-// go through the save file "tmanager.ds". It also caches what is bound to
+// device rebuild: file textures are read from their files again, unique and
+// created ones go through the save file "tmanager.ds". It also caches what is bound to
 // sampler stages 0 to 7.
 #pragma once
 
@@ -79,9 +79,9 @@ public:
     ZELRESULT Reset();
 
     ZELRESULT FreeNullMemory();
-    // Writes the level 0 of every loaded unique entry to the save file and
-    // releases every device texture; handles stay valid. No texture may be
-    // created or dropped before the matching ReInit.
+    // Writes the level 0 of every loaded unique or created entry to the save
+    // file and releases every device texture; handles stay valid. No texture
+    // may be created or dropped before the matching ReInit.
     ZELRESULT ReleaseAndSave();
     ZELRESULT ReInit(IDirect3DDevice9* device);
     ZELRESULT Release();

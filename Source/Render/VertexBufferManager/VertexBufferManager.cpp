@@ -3,6 +3,7 @@
 #include "Render/VertexBufferManager/VertexBufferManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,15 @@ void EraseValue(std::vector<T>& list, T value)
 unsigned int ClampToUInt(uint64_t value)
 {
     return value > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(value);
+}
+
+void SkipBytes(FILE* file, size_t bytes)
+{
+    while (bytes > 0) {
+        const long step = static_cast<long>(std::min<size_t>(bytes, LONG_MAX));
+        if (std::fseek(file, step, SEEK_CUR) != 0) return;
+        bytes -= static_cast<size_t>(step);
+    }
 }
 
 } // namespace
@@ -207,6 +217,14 @@ bool CVertexBufferManager::ValidBlock(int id, int idl) const
     return ValidHeapID(id) && idl >= 0 && idl < static_cast<int>(m_Heaps[id].m_Blocks.size());
 }
 
+bool CVertexBufferManager::LiveBlockMatches(const CVertexBuffer& vb) const
+{
+    if (!ValidBlock(vb.m_ID, vb.m_IDL)) return false;
+    const SVertexHeap& heap = m_Heaps[vb.m_ID];
+    const SVertexBlock& block = heap.m_Blocks[vb.m_IDL];
+    return block.m_RefCount >= 1 && vb.m_SizeElement == heap.m_SizeElement && vb.m_Length == block.m_Length;
+}
+
 ZELRESULT CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
 {
     if (!m_Device) {
@@ -298,13 +316,11 @@ ZELRESULT CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVe
         ZEL_ERROR("AddRefVertexBuffer. Invalid IDL vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
-    SVertexHeap& heap = m_Heaps[src.m_ID];
-    SVertexBlock& block = heap.m_Blocks[src.m_IDL];
-    if (block.m_RefCount < 1 || src.m_SizeElement != heap.m_SizeElement || src.m_Length != block.m_Length) {
+    if (!LiveBlockMatches(src)) {
         ZEL_ERROR("AddRefVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
-    block.m_RefCount += 1;
+    m_Heaps[src.m_ID].m_Blocks[src.m_IDL].m_RefCount += 1;
     dst.m_ID = src.m_ID;
     dst.m_IDL = src.m_IDL;
     dst.m_FVF = src.m_FVF;
@@ -318,7 +334,9 @@ ZELRESULT CVertexBufferManager::AddRefVertexBuffer(const CVertexBuffer& src, CVe
 }
 
 // The source is read into memory before the new block is locked: both blocks
-// may lie in one device buffer.
+// may lie in one device buffer. The copy's length comes from the source
+// handle, so a stale one is refused before it is read through; it is checked
+// after dst lets go, which may free the very block src names.
 ZELRESULT CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst)
 {
     if (&src == &dst) {
@@ -327,6 +345,10 @@ ZELRESULT CVertexBufferManager::CloneVertexBuffer(const CVertexBuffer& src, CVer
     }
     if (FAILED(DeleteVertexBuffer(dst))) {
         ZEL_ERROR("CloneVertexBuffer. Delete clone buffer.");
+        return ZEL_FAIL;
+    }
+    if (!LiveBlockMatches(src)) {
+        ZEL_ERROR("CloneVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", src.m_ID, src.m_IDL);
         return ZEL_FAIL;
     }
     if (FAILED(CreateVertexBuffer(src.m_Length, src.m_SizeElement, src.m_Usage, src.m_FVF, src.m_Pool, dst, 1))) {
@@ -409,7 +431,7 @@ ZELRESULT CVertexBufferManager::SetVertexBuffer(unsigned int stream, const CVert
         return ZEL_FAIL;
     }
     SStreamSource* cached = stream < kStreamCount ? &m_Streams[stream] : nullptr;
-    if (cached && !vb.Empty() && cached->m_ID == vb.m_ID && cached->m_IDL == vb.m_IDL && cached->m_Offset == offset) return ZEL_OK;
+    if (cached && cached->m_ID == vb.m_ID && cached->m_IDL == vb.m_IDL && cached->m_Offset == offset) return ZEL_OK;
     if (!ValidHeapID(vb.m_ID)) {
         ZEL_ERROR("SetVertexBuffer. Invalid ID vertex buffer. ID = %i", vb.m_ID);
         return ZEL_FAIL;
@@ -458,6 +480,7 @@ ZELRESULT CVertexBufferManager::FreeNullMemory()
 
 bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
 {
+    heap.m_SavedBytes = 0;
     // A slot whose creation failed has nothing to save.
     if (!heap.m_VertexBuffer) return true;
     void* data = nullptr;
@@ -472,8 +495,10 @@ bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
             ZEL_ERROR("relase and save length buffer = 0");
             continue;
         }
-        if (std::fwrite(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file) !=
-            block.m_Length) {
+        const size_t written =
+            std::fwrite(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file);
+        heap.m_SavedBytes += written;
+        if (written != block.m_Length) {
             ZEL_ERROR("save data buffer.");
             saved = false;
         }
@@ -501,36 +526,45 @@ ZELRESULT CVertexBufferManager::ReleaseAndSave()
 }
 
 // A buffer that cannot be rebuilt still steps over its bytes in the file, so
-// the buffers after it read their own contents; the restore then fails.
+// the buffers after it read their own contents; the restore then fails. A
+// buffer the save could not write gets its device buffer back but reads
+// nothing: its loss was reported by the save.
 bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
 {
-    ZELRESULT bytes = 0;
-    for (unsigned int idl : heap.m_LiveIDL) bytes += static_cast<ZELRESULT>(heap.m_Blocks[idl].m_Length);
+    // A ReInit without a ReleaseAndSave before it finds the old buffer held.
+    if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
+    heap.m_VertexBuffer = nullptr;
     if (heap.m_Length == 0) return true;
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(m_Device->CreateVertexBuffer(heap.m_Length, heap.m_Usage, heap.m_FVF, heap.m_Pool, &buffer, nullptr)) ||
         !buffer) {
         ZEL_ERROR("Create vertex buffer.");
-        std::fseek(file, bytes, SEEK_CUR);
+        SkipBytes(file, heap.m_SavedBytes);
         return false;
     }
     heap.m_VertexBuffer = buffer;
+    if (heap.m_SavedBytes == 0) return true;
     void* data = nullptr;
     if (FAILED(buffer->Lock(0, heap.m_Length, &data, 0))) {
         ZEL_ERROR("Lock vertex buffer");
-        std::fseek(file, bytes, SEEK_CUR);
+        SkipBytes(file, heap.m_SavedBytes);
         return false;
     }
     bool restored = true;
+    size_t left = heap.m_SavedBytes;
     for (unsigned int idl : heap.m_LiveIDL) {
         const SVertexBlock& block = heap.m_Blocks[idl];
         if (block.m_Length == 0) continue;
-        if (std::fread(static_cast<unsigned char*>(data) + block.m_Offset, 1, block.m_Length, file) !=
-            block.m_Length) {
+        const size_t wanted = std::min<size_t>(block.m_Length, left);
+        const size_t got =
+            wanted == 0 ? 0 : std::fread(static_cast<unsigned char*>(data) + block.m_Offset, 1, wanted, file);
+        left -= got;
+        if (got != block.m_Length) {
             ZEL_ERROR("read data buffer.");
             restored = false;
         }
     }
+    SkipBytes(file, left);
     if (FAILED(buffer->Unlock())) ZEL_ERROR("Unlock vertex buffer");
     return restored;
 }

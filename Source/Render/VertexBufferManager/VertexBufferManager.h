@@ -45,6 +45,9 @@ struct SVertexHeap {
     std::vector<SVertexBlock> m_Blocks;
     std::vector<unsigned int> m_FreeIDL;
     std::vector<unsigned int> m_LiveIDL;
+    // Bytes the last save wrote for this buffer, 0 when it had no device
+    // buffer or could not be locked; the restore reads exactly these.
+    size_t m_SavedBytes = 0;
 };
 
 struct SStreamSource {
@@ -75,7 +78,8 @@ public:
     // Drops one reference of vb's block and empties vb; 0 for an empty handle.
     ZELRESULT DeleteVertexBuffer(CVertexBuffer& vb, int unused = 0);
     ZELRESULT AddRefVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
-    // dst gets a new block with a copy of src's bytes; dst is empty on failure.
+    // dst gets a new block with a copy of src's bytes; dst is empty on failure,
+    // which includes a src that names no live block of its stride and length.
     ZELRESULT CloneVertexBuffer(const CVertexBuffer& src, CVertexBuffer& dst);
 
     // Size 0, or more than the rest of the block, locks up to the block's end;
@@ -85,7 +89,8 @@ public:
     ZELRESULT UnlockBuffer(const CVertexBuffer& vb, int unused = 0);
 
     // Skips the device call when the stream already has this block and
-    // offset. Streams from 8 on always reach the device.
+    // offset; an empty handle with offset 0 matches a stream nothing is known
+    // about, and fails on any other. Streams from 8 on always reach the device.
     ZELRESULT SetVertexBuffer(unsigned int stream, const CVertexBuffer& vb, unsigned int offset);
     void Clear();
     ZELRESULT Reset();
@@ -110,6 +115,8 @@ private:
     void FillHandle(CVertexBuffer& vb, int id, int idl);
     bool ValidHeapID(int id) const { return id >= 0 && id < static_cast<int>(m_Heaps.size()); }
     bool ValidBlock(int id, int idl) const;
+    // A live block whose stride and length are the handle's.
+    bool LiveBlockMatches(const CVertexBuffer& vb) const;
     ZELRESULT FreeBlock(CVertexBuffer& vb);
     void ForgetStreamsOf(int id);
     bool SaveHeap(FILE* file, SVertexHeap& heap);

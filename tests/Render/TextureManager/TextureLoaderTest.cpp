@@ -88,6 +88,23 @@ TEST_F(TextureLoaderTest, FilesThatAreNotTexturesAreRefused)
     }
 }
 
+// The short file's bytes stay in the buffer, but the packed type of the file
+// before must not: unpacking them would mask far past their end.
+TEST_F(TextureLoaderTest, AShortFileAfterAPackedOneLeavesNothingToUnpack)
+{
+    const zelplat::WString packed = m_Dir.Write("packed.bmp", Pack(MakeBmp(2, 2, kPixels)));
+    const zelplat::WString shortFile = m_Dir.Write("short.bin", {0xEE, 0x0A, 0, 0, 'Z', 'E'});
+    CTextureLoader loader(m_Device);
+    ASSERT_EQ(loader.LoadFileInMemory(packed.c_str()), ZEL_OK);
+    ASSERT_EQ(loader.GetTypeFile(), CTextureLoader::kTypePacked);
+
+    EXPECT_EQ(loader.LoadFileInMemory(shortFile.c_str()), ZEL_FAIL);
+    EXPECT_EQ(loader.GetTypeFile(), CTextureLoader::kTypePlain);
+    EXPECT_EQ(loader.UnPack(), 0);
+    ASSERT_EQ(loader.GetSizeBuffer(), 6u);
+    EXPECT_EQ(loader.GetBuffer()[5], 'E');
+}
+
 TEST_F(TextureLoaderTest, MissingNamesAndAnEmptyBufferAreReported)
 {
     CTextureLoader loader(m_Device);

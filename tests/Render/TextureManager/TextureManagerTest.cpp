@@ -283,6 +283,55 @@ TEST_F(TextureManagerTest, TexturesSurviveReleaseAndSaveAndADeviceRebuild)
     EXPECT_EQ(ReadPixel(56, 32) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A created texture has no file to be read from again, shared kind or not.
+TEST_F(TextureManagerTest, ACreatedTextureThatIsNotUniqueKeepsItsPixelsAcrossARebuild)
+{
+    CTexture shared, unique;
+    ASSERT_EQ(m_Manager->CreateTexture(shared, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false), ZEL_OK);
+    ASSERT_EQ(m_Manager->CreateTexture(unique, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, true), ZEL_OK);
+    for (CTexture* tex : {&shared, &unique}) {
+        D3DLOCKED_RECT rect = {};
+        ASSERT_EQ(tex->LockRect(0, &rect, nullptr, 0), ZEL_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                static_cast<uint32_t*>(rect.pBits)[y * (rect.Pitch / 4) + x] =
+                    0xFF000000u | (tex == &shared ? 0x10 : 0x20) | (y * 2 + x);
+        tex->UnlockRect(0);
+    }
+
+    ASSERT_EQ(m_Manager->ReleaseAndSave(), ZEL_OK);
+    ASSERT_NE(RecreateDevice(), nullptr);
+    ClearReports();
+    EXPECT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    EXPECT_FALSE(Reported("CreateTextureFromFile. Failed create texture."));
+    EXPECT_EQ(Texel(shared, 1, 1), 0xFF000013u);
+    EXPECT_EQ(Texel(shared, 0, 0), 0xFF000010u);
+    EXPECT_EQ(Texel(unique, 1, 0), 0xFF000021u);
+}
+
+TEST_F(TextureManagerTest, ReInitWhileTheTexturesAreStillHeldReleasesThemFirst)
+{
+    CTexture blank, wood;
+    ASSERT_EQ(m_Manager->CreateTexture(blank, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, true), ZEL_OK);
+    ASSERT_EQ(m_Manager->CreateTextureFromFile(ZW("wood.bmp"), wood, true, false), ZEL_OK);
+    D3DLOCKED_RECT rect = {};
+    ASSERT_EQ(blank.LockRect(0, &rect, nullptr, 0), ZEL_OK);
+    static_cast<uint32_t*>(rect.pBits)[1] = 0xFF123456u;
+    blank.UnlockRect(0);
+    ASSERT_EQ(m_Manager->ReleaseAndSave(), ZEL_OK);
+    const std::filesystem::path save = m_Dir.Path() / "tmanager.ds";
+    std::filesystem::copy_file(save, m_Dir.Path() / "kept.ds");
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    std::filesystem::rename(m_Dir.Path() / "kept.ds", save);
+
+    IDirect3DTexture9* held[] = {m_Manager->Entry(blank.GetID()).m_Texture, m_Manager->Entry(wood.GetID()).m_Texture};
+    for (IDirect3DTexture9* texture : held) texture->AddRef();
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    for (IDirect3DTexture9* texture : held) EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(Texel(blank, 1, 0), 0xFF123456u);
+    EXPECT_EQ(Texel(wood, 1, 0) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_F(TextureManagerTest, ReInitRefusesANullDeviceAndAMissingSaveFile)
 {
     EXPECT_EQ(m_Manager->ReInit(nullptr), ZEL_FAIL);

@@ -234,6 +234,38 @@ TEST_F(VertexBufferManagerTest, CloneCopiesTheBytesIntoABlockOfItsOwn)
     ExpectFilled(clone, 7);
 }
 
+// The copy takes its length from the source handle, so a stale handle must be
+// refused before anything is read through it.
+TEST_F(VertexBufferManagerTest, CloneRefusesAStaleSourceHandle)
+{
+    struct Case {
+        const char* what;
+        unsigned int freshLength;
+        bool freeFresh;
+    };
+    const Case cases[] = {
+        {"the block is now shorter than the handle says", 24, false},
+        {"the block was freed", 48, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearReports();
+        CVertexBuffer stale;
+        ASSERT_EQ(m_Manager->CreateVertexBuffer(48, 24, kFVF, stale, 0), ZEL_OK);
+        m_Manager->Release();
+        CVertexBuffer fresh, clone;
+        ASSERT_EQ(m_Manager->CreateVertexBuffer(c.freshLength, 24, kFVF, fresh, 0), ZEL_OK);
+        ASSERT_EQ(fresh.GetID(), stale.GetID());
+        ASSERT_EQ(fresh.GetIDL(), stale.GetIDL());
+        if (c.freeFresh) fresh.Release();
+
+        EXPECT_EQ(m_Manager->CloneVertexBuffer(stale, clone), ZEL_FAIL);
+        EXPECT_TRUE(clone.Empty());
+        EXPECT_TRUE(Reported("CloneVertexBuffer. Invalid vertex buffer. ID = 0 IDL = 0"));
+        m_Manager->Release();
+    }
+}
+
 TEST_F(VertexBufferManagerTest, LocksStayInsideTheBlock)
 {
     m_Manager->AddInfoBuffer(0, kFVF, D3DPOOL_MANAGED, 1000);
@@ -279,9 +311,14 @@ TEST_F(VertexBufferManagerTest, TheStreamCacheSkipsRepeatedStreamSources)
     EXPECT_EQ(m_Manager->SetVertexBuffer(9, b, 0), ZEL_OK);
     EXPECT_EQ(Statistics().StreamSources - before, 8u);
 
+    // A stream nothing is known about already matches an empty handle; one
+    // that holds a block does not, and an empty handle cannot be set.
     CVertexBuffer empty;
-    EXPECT_EQ(m_Manager->SetVertexBuffer(2, empty, 0), ZEL_FAIL);
+    EXPECT_EQ(m_Manager->SetVertexBuffer(2, empty, 0), ZEL_OK);
+    EXPECT_FALSE(Reported("SetVertexBuffer."));
+    EXPECT_EQ(m_Manager->SetVertexBuffer(0, empty, 0), ZEL_FAIL);
     EXPECT_TRUE(Reported("SetVertexBuffer. Invalid ID vertex buffer. ID = -1"));
+    EXPECT_EQ(Statistics().StreamSources - before, 8u);
 }
 
 TEST_F(VertexBufferManagerTest, ContentsSurviveReleaseAndSaveAndADeviceRebuild)
@@ -324,6 +361,49 @@ TEST_F(VertexBufferManagerTest, ContentsSurviveReleaseAndSaveAndADeviceRebuild)
     EndFrame();
     EXPECT_EQ(ReadPixel(32, 32) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(ReadPixel(4, 4) & 0xFFFFFF, 0x0000FFu);
+}
+
+// A buffer still locked by the game cannot be saved; the buffers after it
+// must still read their own bytes back.
+TEST_F(VertexBufferManagerTest, ABufferThatCouldNotBeSavedLeavesTheOthersTheirOwnBytes)
+{
+    CVertexBuffer locked, after;
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, locked, 0), ZEL_OK);
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, after, 0), ZEL_OK);
+    Fill(locked, 1);
+    Fill(after, 77);
+    void* data = nullptr;
+    ASSERT_EQ(locked.Lock(&data), ZEL_OK);
+
+    EXPECT_EQ(m_Manager->ReleaseAndSave(), ZEL_FAIL);
+    EXPECT_TRUE(Reported("Lock vertex buffer"));
+    EXPECT_EQ(std::filesystem::file_size(m_Dir / "vbmanager.ds"), 96u);
+    ASSERT_NE(RecreateDevice(), nullptr);
+    ClearReports();
+    EXPECT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    EXPECT_FALSE(Reported("read data buffer."));
+    ExpectFilled(after, 77);
+    ASSERT_EQ(locked.Lock(&data), ZEL_OK);
+    locked.Unlock();
+}
+
+TEST_F(VertexBufferManagerTest, ReInitWhileTheBuffersAreStillHeldReleasesThemFirst)
+{
+    CVertexBuffer vb;
+    ASSERT_EQ(m_Manager->CreateVertexBuffer(96, 24, kFVF, vb, 0), ZEL_OK);
+    Fill(vb, 5);
+    ASSERT_EQ(m_Manager->ReleaseAndSave(), ZEL_OK);
+    const std::filesystem::path save = m_Dir / "vbmanager.ds";
+    std::filesystem::copy_file(save, m_Dir / "kept.ds");
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    std::filesystem::rename(m_Dir / "kept.ds", save);
+
+    IDirect3DVertexBuffer9* held = m_Manager->Heap(vb).m_VertexBuffer;
+    held->AddRef();
+    ASSERT_EQ(m_Manager->ReInit(m_Device), ZEL_OK);
+    EXPECT_NE(m_Manager->Heap(vb).m_VertexBuffer, held);
+    EXPECT_EQ(held->Release(), 0u);
+    ExpectFilled(vb, 5);
 }
 
 TEST_F(VertexBufferManagerTest, ReInitRefusesANullDeviceAndAMissingSaveFile)
