@@ -60,20 +60,20 @@ void DeviceFixture::TearDown()
 
 IDirect3DDevice9* DeviceFixture::CreateDevice()
 {
-    D3DPRESENT_PARAMETERS params = {};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = m_Window;
-    params.Windowed = TRUE;
-    params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    params.EnableAutoDepthStencil = m_WithDepth;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    m_Params = {};
+    m_Params.BackBufferWidth = kWidth;
+    m_Params.BackBufferHeight = kHeight;
+    m_Params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    m_Params.BackBufferCount = 1;
+    m_Params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    m_Params.hDeviceWindow = m_Window;
+    m_Params.Windowed = TRUE;
+    m_Params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    m_Params.EnableAutoDepthStencil = m_WithDepth;
+    m_Params.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice9* device = nullptr;
     if (FAILED(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &params, &device)))
+                                   &m_Params, &device)))
         return nullptr;
     return device;
 }

@@ -39,6 +39,8 @@ protected:
     HWND m_Window = nullptr;
     IDirect3D9* m_D3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;
+    // The presentation parameters the device was made with, for Reset.
+    D3DPRESENT_PARAMETERS m_Params = {};
 
 private:
     static void CaptureReport(const unsigned short* text, void* user);
