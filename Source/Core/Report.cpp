@@ -65,6 +65,30 @@ void ErrorAddFileAndLine(const unsigned short* file, int line)
     g_pending.AddFileAndLine(file, line);
 }
 
+void ReportAt(EReportKind kind, const char* file, int line, const unsigned short* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    zelplat::WideFormatToField(g_pending.m_Message, CError::kFieldSize, format, args);
+    va_end(args);
+    // Source paths are ASCII; widened unit by unit into the record's field.
+    unsigned short wideFile[CError::kFieldSize] = {};
+    for (int i = 0; file && file[i] && i < CError::kFieldSize - 1; ++i)
+        wideFile[i] = static_cast<unsigned char>(file[i]);
+    g_pending.AddFileAndLine(wideFile, line);
+    switch (kind) {
+    case EReportKind::Error:
+        AddDebugError();
+        break;
+    case EReportKind::Warning:
+        AddDebugWarning();
+        break;
+    case EReportKind::Info:
+        AddDebugInfo();
+        break;
+    }
+}
+
 void AddDebugError()
 {
     Log().Error();

@@ -3,6 +3,8 @@
 // through these three steps; the ZEL_ macros write them in one statement.
 #pragma once
 
+#include <source_location>
+
 #include "Platform/Text/WideString.h"
 
 namespace zelcore {
@@ -20,6 +22,40 @@ void AddDebugError();
 void AddDebugInfo();
 void AddDebugWarning();
 
+enum class EReportKind { Error, Warning, Info };
+
+// A report's format with the place of the statement that reports: built
+// implicitly from the format at the call, so the caller's file and line are
+// the ones the log names, also when the format is chosen at run time.
+struct SReportFormat {
+    SReportFormat(const unsigned short* text, std::source_location where = std::source_location::current())
+        : m_Text(text), m_Where(where)
+    {
+    }
+    const unsigned short* m_Text;
+    std::source_location m_Where;
+};
+
+// The three steps in one call: pending record := the formatted text and the
+// caller's file and line, then emitted as the kind says.
+void ReportAt(EReportKind kind, const char* file, int line, const unsigned short* format, ...);
+
+template <typename... Args> void ReportError(SReportFormat format, Args... args)
+{
+    ReportAt(EReportKind::Error, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+             args...);
+}
+template <typename... Args> void ReportWarning(SReportFormat format, Args... args)
+{
+    ReportAt(EReportKind::Warning, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+             args...);
+}
+template <typename... Args> void ReportInfo(SReportFormat format, Args... args)
+{
+    ReportAt(EReportKind::Info, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+             args...);
+}
+
 // The process-wide log and pending record, alive from library load to unload
 // (reports made while the library is being unloaded still reach the debugger
 // output). Unloading appends the footer if the global log is open.
@@ -29,15 +65,8 @@ CError& PendingError();
 
 } // namespace zelcore
 
-#define ZEL_REPORT_(emit, format, ...)                                                                                 \
-    do {                                                                                                               \
-        ::zelcore::InitError(ZW(format) __VA_OPT__(, ) __VA_ARGS__);                                                  \
-        ::zelcore::ErrorAddFileAndLine(ZW(__FILE__), __LINE__);                                                        \
-        ::zelcore::emit();                                                                                             \
-    } while (0)
-
 // ZEL_ERROR("Init. Create device.") reports an error; the format is a narrow
 // string literal, turned into a wide one at compile time.
-#define ZEL_ERROR(format, ...) ZEL_REPORT_(AddDebugError, format __VA_OPT__(, ) __VA_ARGS__)
-#define ZEL_WARNING(format, ...) ZEL_REPORT_(AddDebugWarning, format __VA_OPT__(, ) __VA_ARGS__)
-#define ZEL_INFO(format, ...) ZEL_REPORT_(AddDebugInfo, format __VA_OPT__(, ) __VA_ARGS__)
+#define ZEL_ERROR(format, ...) ::zelcore::ReportError(ZW(format) __VA_OPT__(, ) __VA_ARGS__)
+#define ZEL_WARNING(format, ...) ::zelcore::ReportWarning(ZW(format) __VA_OPT__(, ) __VA_ARGS__)
+#define ZEL_INFO(format, ...) ::zelcore::ReportInfo(ZW(format) __VA_OPT__(, ) __VA_ARGS__)
