@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshManager/MeshServices.h"
 
 using namespace zelplat::literals;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    zelcore::CMeshLoader loader(reinterpret_cast<zelcore::CRenderSystem*>(&loader));
+    const zelcore::SMeshServices services;
+    zelcore::CMeshLoader loader(&services);
     const unsigned short* file = u"fuzz.mdl"_w;
     if (loader.LoadFileFromMemory(file, data, size) != 0) return 0;
     const DWORD count = loader.GetCountModel(file);

@@ -6,6 +6,7 @@
 
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshManager/MeshServices.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zelinfo FILE...\n");
         return 2;
     }
-    zelcore::CMeshLoader loader(reinterpret_cast<zelcore::CRenderSystem*>(&loader));
+    const zelcore::SMeshServices services;
+    zelcore::CMeshLoader loader(&services);
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
         allRead = PrintFile(loader, argv[i]) && allRead;
