@@ -25,6 +25,7 @@ class TestMeshManager : public zelcore::CMeshManager {
 public:
     using CMeshManager::CMeshManager;
     using CMeshManager::FindFile;
+    using CMeshManager::GetLoader;
     using CMeshManager::GetMeshPoint;
     using CMeshManager::GetListPoint;
     using CMeshManager::GetPoint;
