@@ -13,6 +13,7 @@
 
 #include "Core/ByteReader.h"
 #include "Core/CoreTypes.h"
+#include "Render/MeshLoader/StaticMeshVariant.h"
 #include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
 #include "Platform/Text/WideString.h"
@@ -21,7 +22,6 @@ namespace zelcore {
 
 struct SBaseMeshInfo;
 struct SMeshServices;
-struct SMaterialEntry;
 struct SStaticVariant;
 
 class CMeshLoader {
@@ -126,6 +126,18 @@ class CMeshLoader {
     ZELRESULT LoadPoint(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
     ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, int number);
     ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
+
+    // What one model holds, read and checked as its body reader reads it but
+    // without making anything: the materials of a static model in table
+    // order (none for point and triangle sets) and its vertex (or point) and
+    // triangle totals.
+    struct SModelSummary {
+        std::vector<SMaterialEntry> m_Materials;
+        uint64_t m_VertexCount = 0;
+        uint64_t m_TriangleCount = 0;
+    };
+    // 1, or 0 after reporting why (also for files without bodies to read).
+    int GetModelSummary(const unsigned short* file, int number, SModelSummary& out);
 
     // Writes the flat viewer's text file of a Zelm or Zelt file beside it
     // (the last 4 characters of the path become "zelfm" or "zelft"); a and b

@@ -4,6 +4,7 @@
 // triangles a record holds can then be read back without further checks.
 #include "Core/Report.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshLoader/StaticMeshVariant.h"
 #include "Render/MeshManager/MeshTriInfo.h"
 
 namespace zelcore {
@@ -107,6 +108,43 @@ ZELRESULT CMeshLoader::LoadMeshFromZelt(SBaseMeshInfo* record, int number)
     tris->m_CountPoint = vertexCount;
     tris->m_Tris = std::move(list);
     return 0;
+}
+
+int CMeshLoader::GetModelSummary(const unsigned short* file, int number, SModelSummary& out)
+{
+    out = SModelSummary();
+    if (TestFile(file) != 0) {
+        ZEL_ERROR("GetModelSummary. Invalid mesh file %s", file);
+        return 0;
+    }
+    const std::size_t recordAt = RecordOffset(number);
+    const SStaticVariant* variant = m_TypeFile == TypeZelm   ? &kZelmVariant
+                                    : m_TypeFile == TypeFm2d ? &kFm2dVariant
+                                    : m_TypeFile == TypeEff  ? &kEffVariant
+                                                             : nullptr;
+    if (variant != nullptr && recordAt != 0) {
+        SModelData model;
+        if (!PlanStaticModel(FileReader(), recordAt, *variant, number, model)) return 0;
+        for (const SPlannedSubMesh& planned : model.m_SubMeshes) {
+            if (!model.m_WholeModel) out.m_Materials.push_back(planned.m_Entry);
+            out.m_VertexCount += planned.m_VertexCount;
+            out.m_TriangleCount += planned.m_VertexCount / 3;
+        }
+        return 1;
+    }
+    SMeshTriInfo record;
+    const SModelFormat* format = CachedFormat();
+    if (format->m_Triangle == BodyZelt) {
+        if (LoadMeshFromZelt(&record, number) != 0) return 0;
+    } else if (format->m_Point == BodyZelp) {
+        if (LoadMeshFromZelp(&record, number) != 0) return 0;
+    } else {
+        ZEL_ERROR("GetModelSummary. No model body to read. File: %s", file);
+        return 0;
+    }
+    out.m_VertexCount = record.m_CountPoint;
+    out.m_TriangleCount = record.m_Tris.size();
+    return 1;
 }
 
 } // namespace zelcore
