@@ -27,7 +27,7 @@ constexpr double kFlatDeterminant = 1e-5;
 
 // The text being built; every item is followed by a comma.
 class CFlashText {
-public:
+  public:
     CFlashText() { m_Text.reserve(1000000); }
     void Int(long long value) { m_Text += std::to_string(value) + ','; }
     void Real(double value)
@@ -40,7 +40,7 @@ public:
     // The text without its last comma.
     std::string Finished() const { return m_Text.empty() ? m_Text : m_Text.substr(0, m_Text.size() - 1); }
 
-private:
+  private:
     std::string m_Text;
 };
 
@@ -192,9 +192,9 @@ ZELRESULT CMeshLoader::ConvertZelmToFlash(const unsigned short* outFile, float a
             UINT width = 0, height = 0;
             CTexture texture;
             const zelplat::WString textures = zelplat::WString(m_ModelDir) + ZW("Textures");
-            if (m_Services != nullptr && (m_Services->LoadTexture(m_ModelDir, name.c_str(), texture, true, false) == 0 ||
-                                          m_Services->LoadTexture(textures.c_str(), name.c_str(), texture, true,
-                                                                  false) == 0)) {
+            if (m_Services != nullptr &&
+                (m_Services->LoadTexture(m_ModelDir, name.c_str(), texture, true, false) == 0 ||
+                 m_Services->LoadTexture(textures.c_str(), name.c_str(), texture, true, false) == 0)) {
                 width = texture.GetWidth();
                 height = texture.GetHeight();
                 texture.Release(1);
@@ -211,8 +211,7 @@ ZELRESULT CMeshLoader::ConvertZelmToFlash(const unsigned short* outFile, float a
                     uv.Seek(coords + v * 8);
                     U[corner] = uv.F32() * static_cast<double>(width);
                     V[corner] = uv.F32() * static_cast<double>(height);
-                    const zelmath::Vec3<float> p =
-                        PointAt(FileReader(), vertices + v * kZelmVariant.m_FileVertexSize);
+                    const zelmath::Vec3<float> p = PointAt(FileReader(), vertices + v * kZelmVariant.m_FileVertexSize);
                     X[corner] = stage.X(p.x);
                     Y[corner] = stage.Y(p.z);
                 }

@@ -13,10 +13,10 @@
 
 #include "Core/ByteReader.h"
 #include "Core/CoreTypes.h"
-#include "Render/MeshLoader/StaticMeshVariant.h"
 #include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
 #include "Platform/Text/WideString.h"
+#include "Render/MeshLoader/StaticMeshVariant.h"
 
 namespace zelcore {
 
@@ -120,8 +120,8 @@ class CMeshLoader {
     // keeps the file's diffuse and ambient colours instead of white.
     ZELRESULT LoadMesh(const unsigned short* file, SBaseMeshInfo* record, int number, bool loadTextures,
                        bool uniqueTextures, bool keepColours);
-    ZELRESULT LoadMesh(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name,
-                       bool loadTextures, bool uniqueTextures, bool keepColours);
+    ZELRESULT LoadMesh(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name, bool loadTextures,
+                       bool uniqueTextures, bool keepColours);
     ZELRESULT LoadPoint(const unsigned short* file, SBaseMeshInfo* record, int number);
     ZELRESULT LoadPoint(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
     ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, int number);

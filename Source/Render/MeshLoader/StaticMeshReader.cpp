@@ -129,8 +129,8 @@ ZELRESULT CMeshLoader::LoadStaticMesh(const SStaticVariant& variant, SBaseMeshIn
         subMesh.m_VertexCount = static_cast<int>(count);
         subMesh.m_FacesCount = static_cast<int>(count / 3);
         subMesh.m_RenderSeting = SetingIDFor(*services, SetingNameFor(variant, entry));
-        subMesh.m_Declaration = services->GetDeclarationID(planned.Textured() ? variant.m_TexturedDeclaration
-                                                                             : variant.m_Declaration);
+        subMesh.m_Declaration =
+            services->GetDeclarationID(planned.Textured() ? variant.m_TexturedDeclaration : variant.m_Declaration);
         if (planned.Textured()) {
             const zelplat::WString name = zelplat::AnsiToWide(entry.m_Texture.data(), entry.m_Texture.size());
             CTexture texture;
@@ -145,8 +145,7 @@ ZELRESULT CMeshLoader::LoadStaticMesh(const SStaticVariant& variant, SBaseMeshIn
             const UINT stride = variant.m_Stride;
             CVertexBuffer positions;
             const bool made = MakeBuffer(*services, count, stride, variant.m_FVF, positions, variant.m_Reader,
-                                         wholeModel ? kWholeModelMessages : kPositionMessages,
-                                         [&](unsigned char* out) {
+                                         wholeModel ? kWholeModelMessages : kPositionMessages, [&](unsigned char* out) {
                                              if (fileSize == stride) {
                                                  std::memcpy(out, vertices, std::size_t(count) * stride);
                                                  return;

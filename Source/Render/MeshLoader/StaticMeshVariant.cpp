@@ -8,15 +8,57 @@
 
 namespace zelcore {
 
-const SStaticVariant kZelmVariant = {ZW("LoadMeshZelm"), ZW("LoadMeshZelm. No load texture:  %s "),
-                                     58, 62, 66, 70, 74, 222, 50, 100, true, 24, 24,
-                                     D3DFVF_XYZ | D3DFVF_NORMAL, ZW("XYZNormal"), ZW("XYZNormal_Tex1"), 0};
-const SStaticVariant kFm2dVariant = {ZW("LoadMeshFm2d"), ZW("LoadMeshFm2d. No load texture: %s "),
-                                     58, 62, 66, 70, 74, 222, 50, 100, true, 12, 12,
-                                     D3DFVF_XYZ, ZW("XYZ"), ZW("XYZ_Tex1"), 1};
-const SStaticVariant kEffVariant = {ZW("LoadMeshEff"), ZW("LoadMeshEff. No load texture: %s "),
-                                    58, 62, 0, 66, 70, 132, 30, 30, false, 32, 24,
-                                    D3DFVF_XYZ | D3DFVF_NORMAL, ZW("XYZNormal"), ZW("XYZNormal_Tex1"), 2};
+const SStaticVariant kZelmVariant = {ZW("LoadMeshZelm"),
+                                     ZW("LoadMeshZelm. No load texture:  %s "),
+                                     58,
+                                     62,
+                                     66,
+                                     70,
+                                     74,
+                                     222,
+                                     50,
+                                     100,
+                                     true,
+                                     24,
+                                     24,
+                                     D3DFVF_XYZ | D3DFVF_NORMAL,
+                                     ZW("XYZNormal"),
+                                     ZW("XYZNormal_Tex1"),
+                                     0};
+const SStaticVariant kFm2dVariant = {ZW("LoadMeshFm2d"),
+                                     ZW("LoadMeshFm2d. No load texture: %s "),
+                                     58,
+                                     62,
+                                     66,
+                                     70,
+                                     74,
+                                     222,
+                                     50,
+                                     100,
+                                     true,
+                                     12,
+                                     12,
+                                     D3DFVF_XYZ,
+                                     ZW("XYZ"),
+                                     ZW("XYZ_Tex1"),
+                                     1};
+const SStaticVariant kEffVariant = {ZW("LoadMeshEff"),
+                                    ZW("LoadMeshEff. No load texture: %s "),
+                                    58,
+                                    62,
+                                    0,
+                                    66,
+                                    70,
+                                    132,
+                                    30,
+                                    30,
+                                    false,
+                                    32,
+                                    24,
+                                    D3DFVF_XYZ | D3DFVF_NORMAL,
+                                    ZW("XYZNormal"),
+                                    ZW("XYZNormal_Tex1"),
+                                    2};
 
 namespace {
 
@@ -133,8 +175,8 @@ bool PlanStaticModel(CByteReader file, std::size_t recordAt, const SStaticVarian
 
     const SPlannedSubMesh& last = model.m_SubMeshes.back();
     CByteReader range = file;
-    if (!range.Seek(recordAt + vertexData) || !range.Has(last.m_FirstVertex + last.m_VertexCount,
-                                                         variant.m_FileVertexSize)) {
+    if (!range.Seek(recordAt + vertexData) ||
+        !range.Has(last.m_FirstVertex + last.m_VertexCount, variant.m_FileVertexSize)) {
         ReportError(ZW("%s. Vertex data outside the file. Number = %i."), variant.m_Reader, number);
         return false;
     }

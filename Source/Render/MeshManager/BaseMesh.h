@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Core/CoreTypes.h"
-#include "Platform/PlatformTypes.h"
 #include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
+#include "Platform/PlatformTypes.h"
 #include "Platform/Text/WideString.h"
 
 namespace zelcore {
@@ -16,7 +16,7 @@ namespace zelcore {
 class CMeshManager;
 
 class CBaseMesh {
-public:
+  public:
     CBaseMesh() = default;
     // Drops the reference through the manager (DeleteMesh). The manager must
     // outlive its handles.
@@ -40,7 +40,7 @@ public:
     int GetID() const { return m_ID; }
     CMeshManager* GetManager() const { return m_Manager; }
 
-protected:
+  protected:
     friend class CMeshManager;
 
     CBaseMesh(const CBaseMesh&) = delete;

@@ -12,7 +12,7 @@ namespace zelcore {
 // Without a manager: counts 0, GetSubMesh/SetSubMesh/AddSubMesh 0x80004005,
 // GetRenderSeting -1, GetD3DMaterial all zero, other ints 0.
 class CMesh : public CBaseMesh {
-public:
+  public:
     CMesh() = default;
     CMesh(const CMesh& source);
     CMesh& operator=(const CMesh& source);
@@ -45,7 +45,7 @@ public:
     // when cloneTextures is non-zero.
     virtual ZELRESULT Clone(const CMesh& src, int unique, int cloneTextures);
 
-protected:
+  protected:
     friend class CMeshManager;
     uint32_t m_VertexCount = 0;
     uint32_t m_FacesCount = 0;

@@ -283,7 +283,8 @@ ZELRESULT CMeshManager::LoadPointsOrTriangles(const unsigned short* file, Handle
     return 0;
 }
 
-ZELRESULT CMeshManager::LoadMesh(const unsigned short* file, CMeshPoint& mesh, const unsigned short* modelName, int mode)
+ZELRESULT CMeshManager::LoadMesh(const unsigned short* file, CMeshPoint& mesh, const unsigned short* modelName,
+                                 int mode)
 {
     return LoadPointsOrTriangles<SMeshPointInfo>(file, mesh, SModelKey{modelName, 0}, mode);
 }

@@ -34,7 +34,7 @@ struct SMeshTriInfo;
 // is reported first. The manager owns its reader and its records; handles
 // must be released before the manager goes.
 class CMeshManager {
-public:
+  public:
     // Keeps a copy of services (an empty one is reported and kept) and makes
     // the reader.
     explicit CMeshManager(const SMeshServices& services);
@@ -126,7 +126,7 @@ public:
     ZELRESULT RenderMesh(const CMesh& mesh, int geometryOnly, int keepAlphaBlend);
     ZELRESULT RenderMeshEx(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth);
 
-protected:
+  protected:
     friend class CBaseMesh;
     friend class CMeshPoint;
     friend class CMeshTri;
@@ -173,7 +173,7 @@ protected:
     // The reader, null after Release.
     CMeshLoader* GetLoader() const { return m_Loader.get(); }
 
-private:
+  private:
     // Which model of a file a load names.
     struct SModelKey {
         const unsigned short* m_Name;

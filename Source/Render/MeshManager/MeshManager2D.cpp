@@ -78,8 +78,8 @@ ZELRESULT CMeshManager::CreatePositions2D(CMesh& mesh, const zelmath::Rect2<floa
     const SVertexXYZ positions[6] = {{c.a.x, c.a.y, 0}, {c.b.x, c.b.y, 0}, {c.c.x, c.c.y, 0},
                                      {c.c.x, c.c.y, 0}, {c.b.x, c.b.y, 0}, {c.d.x, c.d.y, 0}};
     CVertexBuffer buffer;
-    if (m_Services.CreateVertexBuffer(sizeof(positions), sizeof(SVertexXYZ), 0, D3DFVF_XYZ, D3DPOOL_MANAGED,
-                                      buffer) != 0 ||
+    if (m_Services.CreateVertexBuffer(sizeof(positions), sizeof(SVertexXYZ), 0, D3DFVF_XYZ, D3DPOOL_MANAGED, buffer) !=
+            0 ||
         !FillBuffer(buffer, positions)) {
         ZEL_ERROR("Create vertex buffer for mesh.");
         return E_FAIL;
@@ -110,8 +110,8 @@ ZELRESULT CMeshManager::CreateMesh2D(CMesh& mesh, zelmath::Rect2<float>& rect, C
     CSubMesh& subMesh = record.m_SubMeshes[0];
     const STextureCoord coords[6] = {{0, 0}, {0, 1}, {1, 0}, {1, 0}, {0, 1}, {1, 1}};
     CVertexBuffer buffer;
-    if (m_Services.CreateVertexBuffer(sizeof(coords), sizeof(STextureCoord), 0, D3DFVF_TEX1, D3DPOOL_MANAGED,
-                                      buffer) != 0 ||
+    if (m_Services.CreateVertexBuffer(sizeof(coords), sizeof(STextureCoord), 0, D3DFVF_TEX1, D3DPOOL_MANAGED, buffer) !=
+            0 ||
         !FillBuffer(buffer, coords)) {
         ZEL_ERROR("Create buffer texture coord for mesh.");
         return E_FAIL;

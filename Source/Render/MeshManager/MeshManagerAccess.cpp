@@ -327,9 +327,8 @@ int CMeshManager::GetListNameModel(const unsigned short* file, std::vector<zel_s
 int CMeshManager::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned short* file,
                                      const unsigned short* modelName)
 {
-    return AskModelFile(file, ZW("GetMatrixTransform. No find file. %s"), [&](const unsigned short* path) {
-        return m_Loader->GetMatrixTransform(out, path, modelName);
-    });
+    return AskModelFile(file, ZW("GetMatrixTransform. No find file. %s"),
+                        [&](const unsigned short* path) { return m_Loader->GetMatrixTransform(out, path, modelName); });
 }
 
 int CMeshManager::GetMatrixTransform(zelmath::Mat4<float>& out, const unsigned short* file, int modelNumber)

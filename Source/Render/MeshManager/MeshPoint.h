@@ -10,7 +10,7 @@
 namespace zelcore {
 
 class CMeshPoint : public CBaseMesh {
-public:
+  public:
     CMeshPoint() = default;
     // A copy of a bound handle is another reference to the same record.
     CMeshPoint(const CMeshPoint& source);
@@ -28,7 +28,7 @@ public:
     // This handle drops its record and refers to a new copy of src's.
     virtual ZELRESULT Clone(const CMeshPoint& src);
 
-protected:
+  protected:
     friend class CMeshManager;
     uint32_t m_CountPoint = 0;
 };

@@ -9,7 +9,7 @@
 namespace zelcore {
 
 class CMeshTri : public CMeshPoint {
-public:
+  public:
     CMeshTri() = default;
     CMeshTri(const CMeshTri& source);
     CMeshTri& operator=(const CMeshTri& source);
@@ -24,7 +24,7 @@ public:
     virtual zelmath::Triangle3<float> GetTri(DWORD index, bool transformed) const;
     virtual ZELRESULT Clone(const CMeshTri& src);
 
-private:
+  private:
     using CMeshPoint::Clone;
 };
 

@@ -13,7 +13,7 @@ namespace zelcore {
 
 // Copies share the textures and the vertex buffer blocks (their counts rise).
 class CSubMesh : public CMaterial {
-public:
+  public:
     // Empties the texture stack, the buffer list and the bone groups; the
     // colours, render setting and declaration stay. Returns 0.
     int Release();

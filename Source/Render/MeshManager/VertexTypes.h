@@ -63,8 +63,8 @@ struct SVertexFont {
     float m[6];
 };
 
-template <class T, unsigned Size> constexpr bool kIsVertexRecord =
-    sizeof(T) == Size && std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+template <class T, unsigned Size>
+constexpr bool kIsVertexRecord = sizeof(T) == Size&& std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
 static_assert(kIsVertexRecord<SVertexXYZ, 12> && kIsVertexRecord<STextureCoord, 8> && kIsVertexRecord<SVertex, 24>);
 static_assert(kIsVertexRecord<SVertexB1, 28> && kIsVertexRecord<SVertexB2, 32> && kIsVertexRecord<SVertexB3, 36> &&

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "ModelFileBuilder.h"
-#include "Support/ReportCapture.h"
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
 #include "Render/MeshManager/MeshServices.h"
+#include "Support/ReportCapture.h"
 
 using namespace zelcore;
 using namespace modeltest;
@@ -79,10 +79,7 @@ class MeshLoaderTest : public ::testing::Test {
     }
 
     // Runs f and returns what it reported.
-    template <typename F> static std::string Reports(F f)
-    {
-        return zeltest::ReportsOf(f);
-    }
+    template <typename F> static std::string Reports(F f) { return zeltest::ReportsOf(f); }
 
     std::filesystem::path m_Dir;
     TestLoader m_Loader;

@@ -141,7 +141,7 @@ const SCorruptCase kCases[] = {
 };
 
 class CorruptModel : public MeshFixture, public ::testing::WithParamInterface<SCorruptCase> {
-protected:
+  protected:
     ZELRESULT LoadAs(Kind kind, const zelplat::WString& file, CBaseMesh*& handle)
     {
         switch (kind) {
@@ -170,7 +170,8 @@ TEST_P(CorruptModel, IsRefusedWithAReportAndTheMeshesBeforeStayIntact)
     CMesh before;
     const zelplat::WString good = Write("good.zelm", GoodStatic(0x0C3A).bytes);
     ASSERT_EQ(0, m_Meshes->LoadMesh(good.c_str(), before, 0, 0, true, false, false));
-    const std::vector<float> beforeData = Floats(m_Meshes->RecordOf<SMeshInfo>(before)->m_SubMeshes[1].m_VertexBuffers[0]);
+    const std::vector<float> beforeData =
+        Floats(m_Meshes->RecordOf<SMeshInfo>(before)->m_SubMeshes[1].m_VertexBuffers[0]);
 
     SBuilt built = c.build();
     c.corrupt(built);

@@ -16,7 +16,7 @@ using namespace meshtest;
 namespace {
 
 class FlashConversion : public MeshFixture {
-protected:
+  protected:
     // The items of the written file, split at the commas.
     std::vector<std::string> Items(const std::string& name)
     {
@@ -127,9 +127,9 @@ TEST_F(FlashConversion, ShortPathsAndOtherVariantsAreNotConverted)
 {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(m_Dir);
-    std::ofstream(m_Dir / "a.zm", std::ios::binary).write(
-        reinterpret_cast<const char*>(BuildStatic(0x0C3A, {Quad(0, 0)}).bytes.data()),
-        static_cast<std::streamsize>(BuildStatic(0x0C3A, {Quad(0, 0)}).bytes.size()));
+    std::ofstream(m_Dir / "a.zm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(BuildStatic(0x0C3A, {Quad(0, 0)}).bytes.data()),
+               static_cast<std::streamsize>(BuildStatic(0x0C3A, {Quad(0, 0)}).bytes.size()));
     EXPECT_EQ(0, m_Meshes->ConvertFileToFlash(ZW("a.zm"), 1, 1));
     std::filesystem::current_path(old);
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()));

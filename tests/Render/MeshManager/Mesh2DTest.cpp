@@ -12,7 +12,7 @@ using namespace meshtest;
 namespace {
 
 class Mesh2D : public MeshFixture {
-protected:
+  protected:
     std::vector<float> Positions(const CMesh& mesh)
     {
         return Floats(m_Meshes->RecordOf<SMeshInfo>(mesh)->m_SubMeshes[0].m_VertexBuffers[0]);
@@ -30,7 +30,8 @@ TEST_F(Mesh2D, RectangleOnTheVirtualScreen)
     EXPECT_EQ(1, mesh.Is2DModel());
     EXPECT_EQ(6u, mesh.GetVertexCount());
     EXPECT_EQ(2u, mesh.GetFacesCount());
-    EXPECT_EQ(m_Setings->GetDeclarationID(ZW("XYZ")), m_Meshes->RecordOf<SMeshInfo>(mesh)->m_SubMeshes[0].m_Declaration);
+    EXPECT_EQ(m_Setings->GetDeclarationID(ZW("XYZ")),
+              m_Meshes->RecordOf<SMeshInfo>(mesh)->m_SubMeshes[0].m_Declaration);
 }
 
 TEST_F(Mesh2D, RectangleScaledToASmallerBackBufferKeepsItsBox)

@@ -91,7 +91,8 @@ inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
         PutU32(b, r, static_cast<uint32_t>(length));
         PutText(b, r + 4, m.name, 49);
         PutU32(b, r + 58, static_cast<uint32_t>(vertices));
-        PutU32(b, r + 62, m.vertexTotal < 0 ? static_cast<uint32_t>(vertexCount) : static_cast<uint32_t>(m.vertexTotal));
+        PutU32(b, r + 62,
+               m.vertexTotal < 0 ? static_cast<uint32_t>(vertexCount) : static_cast<uint32_t>(m.vertexTotal));
         if (eff) {
             PutU32(b, r + 66, static_cast<uint32_t>(materials));
             PutU32(b, r + 70, static_cast<uint32_t>(m.materials.size()));
@@ -125,7 +126,7 @@ inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
 struct SPointSpec {
     std::string name = "points";
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::vector<float> points; // x, y, z each
+    std::vector<float> points;       // x, y, z each
     std::vector<uint32_t> triangles; // Zelt only: three indices each
 };
 

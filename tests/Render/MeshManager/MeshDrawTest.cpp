@@ -16,7 +16,7 @@ namespace {
 constexpr D3DCOLOR kBackground = 0xFF102030;
 
 class MeshDraw : public MeshFixture {
-protected:
+  protected:
     void SetUp() override
     {
         MeshFixture::SetUp();

@@ -22,12 +22,12 @@ namespace meshtest {
 
 // Opens the manager's protected members to the tests.
 class TestMeshManager : public zelcore::CMeshManager {
-public:
+  public:
     using CMeshManager::CMeshManager;
     using CMeshManager::FindFile;
+    using CMeshManager::GetListPoint;
     using CMeshManager::GetLoader;
     using CMeshManager::GetMeshPoint;
-    using CMeshManager::GetListPoint;
     using CMeshManager::GetPoint;
     template <class Record> Record* RecordOf(const zelcore::CBaseMesh& mesh)
     {
@@ -36,7 +36,7 @@ public:
 };
 
 class MeshFixture : public zeltest::DeviceFixture {
-protected:
+  protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
@@ -90,7 +90,8 @@ protected:
     {
         std::vector<unsigned char> b(54 + 16, 0);
         auto put = [&](std::size_t at, uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+            for (int i = 0; i < n; ++i)
+                b[at + i] = static_cast<unsigned char>(v >> (8 * i));
         };
         b[0] = 'B';
         b[1] = 'M';

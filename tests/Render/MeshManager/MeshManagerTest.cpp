@@ -16,7 +16,7 @@ using namespace meshtest;
 namespace {
 
 class MeshManagerTest : public MeshFixture {
-protected:
+  protected:
     void SetUp() override
     {
         MeshFixture::SetUp();
@@ -155,7 +155,7 @@ TEST_F(MeshManagerTest, HandleCopiesCountReferencesAndEmptyAssignmentReleases)
 
 // A handle naming whatever ID a test gives it, as a stale handle would.
 class StaleHandle : public CMesh {
-public:
+  public:
     StaleHandle(int id, CMeshManager* manager)
     {
         m_ID = id;

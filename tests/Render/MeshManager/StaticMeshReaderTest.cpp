@@ -13,7 +13,7 @@ using namespace meshtest;
 namespace {
 
 class StaticMeshReader : public MeshFixture {
-protected:
+  protected:
     // A Zelm model whose vertex i has position (i, i + 0.25, i + 0.5) and
     // normal (0, 0, -1), and texture coordinate (i / 100, i / 50).
     static SStaticSpec Numbered(std::size_t vertices)
@@ -30,7 +30,8 @@ protected:
     SMeshInfo* Load(uint32_t type, const SStaticSpec& spec, CMesh& mesh, bool keepColours = true)
     {
         // A file of its own each time: a second load of one file would share.
-        const zelplat::WString file = Write("model" + std::to_string(m_Files++) + ".zel", BuildStatic(type, {spec}).bytes);
+        const zelplat::WString file =
+            Write("model" + std::to_string(m_Files++) + ".zel", BuildStatic(type, {spec}).bytes);
         if (m_Meshes->LoadMesh(file.c_str(), mesh, 0, 0, true, false, keepColours) != 0) return nullptr;
         return m_Meshes->RecordOf<SMeshInfo>(mesh);
     }
@@ -118,22 +119,22 @@ TEST_P(StaticMeshSeting, FlagsTextureAndVariantChooseTheSetting)
 }
 
 constexpr uint32_t kSmooth = 1u << 28;
-INSTANTIATE_TEST_SUITE_P(
-    Table, StaticMeshSeting,
-    ::testing::Values(SSetingCase{0x0C3A, 1 + kSmooth, "", 0, "MT_DIFFUSE_ALPHA_SMOOTH"},
-                      SSetingCase{0x0C3A, 2, "", 0, "MT_DIFFUSE_SOLID"},
-                      SSetingCase{0x0C3A, 1, "", 0, "MT_DIFFUSE_ALPHA"},
-                      SSetingCase{0x0C3A, 0, "t.bmp", 1, "MT_TEXTURE_ALPHA"},
-                      SSetingCase{0x0C3A, 8u << 28, "t.bmp", 1, "MT_TEXTURE_ALPHA_SMOOTH"},
-                      SSetingCase{0x0C3A, 1, "t.bmp", 0, "MT_DIFFUSE_ALPHA_TEXTURE"},
-                      SSetingCase{0x0C3A, 0, "t.bmp", 0, "MT_TEXTURE_SOLID"},
-                      SSetingCase{0x0C3D, 0, "t.bmp", 1, "MT_TEXTURE_ALPHA_2D"},
-                      SSetingCase{0x0C3D, 1 + kSmooth, "t.bmp", 0, "MT_DIFFUSE_ALPHA_TEXTURE_2D_SMOOTH"},
-                      SSetingCase{0x0C3D, 3, "", 0, "MT_DIFFUSE_SOLID_2D"},
-                      // Eff has no smooth bits: the whole word is the kind.
-                      SSetingCase{0x0EFF, 1 + kSmooth, "", 0, "MT_DIFFUSE_SOLID"},
-                      SSetingCase{0x0EFF, 1, "", 0, "MT_DIFFUSE_ALPHA"},
-                      SSetingCase{0x0EFF, 0, "t.bmp", 0, "MT_TEXTURE_SOLID"}));
+INSTANTIATE_TEST_SUITE_P(Table, StaticMeshSeting,
+                         ::testing::Values(SSetingCase{0x0C3A, 1 + kSmooth, "", 0, "MT_DIFFUSE_ALPHA_SMOOTH"},
+                                           SSetingCase{0x0C3A, 2, "", 0, "MT_DIFFUSE_SOLID"},
+                                           SSetingCase{0x0C3A, 1, "", 0, "MT_DIFFUSE_ALPHA"},
+                                           SSetingCase{0x0C3A, 0, "t.bmp", 1, "MT_TEXTURE_ALPHA"},
+                                           SSetingCase{0x0C3A, 8u << 28, "t.bmp", 1, "MT_TEXTURE_ALPHA_SMOOTH"},
+                                           SSetingCase{0x0C3A, 1, "t.bmp", 0, "MT_DIFFUSE_ALPHA_TEXTURE"},
+                                           SSetingCase{0x0C3A, 0, "t.bmp", 0, "MT_TEXTURE_SOLID"},
+                                           SSetingCase{0x0C3D, 0, "t.bmp", 1, "MT_TEXTURE_ALPHA_2D"},
+                                           SSetingCase{0x0C3D, 1 + kSmooth, "t.bmp", 0,
+                                                       "MT_DIFFUSE_ALPHA_TEXTURE_2D_SMOOTH"},
+                                           SSetingCase{0x0C3D, 3, "", 0, "MT_DIFFUSE_SOLID_2D"},
+                                           // Eff has no smooth bits: the whole word is the kind.
+                                           SSetingCase{0x0EFF, 1 + kSmooth, "", 0, "MT_DIFFUSE_SOLID"},
+                                           SSetingCase{0x0EFF, 1, "", 0, "MT_DIFFUSE_ALPHA"},
+                                           SSetingCase{0x0EFF, 0, "t.bmp", 0, "MT_TEXTURE_SOLID"}));
 
 TEST_F(StaticMeshReader, ColoursTurnWhiteUnlessKept)
 {
