@@ -72,3 +72,10 @@
 #include "Render/LightManager/Light.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/Material/Material.h"
+
+// Keyframe tracks, animation sets, frame trees and bones.
+#include "Animation/KeyFrame.h"
+#include "Animation/AnimationKey.h"
+#include "Animation/AnimationFrame.h"
+#include "Animation/AnimationBone.h"
+#include "Animation/AnimationSet.h"
