@@ -266,6 +266,64 @@ TEST_F(ZelconvTest, AnEmbeddedImageIsWrittenBesideTheOutput)
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
 }
 
+// One object using Red, Blue, then Red again: one model with one entry per
+// material, Red's triangles together. Red names its texture with another
+// machine's folder and another case than the file beside it; Blue's texture
+// has a name that is not plain ASCII and gets a written one.
+TEST_F(ZelconvTest, MaterialsTheirColoursAndTextureNames)
+{
+    const fs::path in = m_Dir / "in";
+    fs::create_directories(in);
+    std::ofstream(in / "thing.obj") << "mtllib thing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\no Thing\n"
+                                       "usemtl Red\nf 1 2 3\nusemtl Blue\nf 1 2 4\nusemtl Red\nf 1 3 4\n";
+    std::ofstream(in / "thing.mtl") << "newmtl Red\nKd 1 0 0\nKa 0.25 0.5 0.75\nKs 0.5 0.5 0.5\nNs 20\n"
+                                       "map_Kd C:\\art\\wood.png\n"
+                                       "newmtl Blue\nKd 0 0 1\nd 0.5\nmap_Kd t\xc3\xabx.png\n";
+    std::ofstream(in / "WOOD.png") << "wood";
+    std::ofstream(in / "t\xc3\xabx.png") << "tex";
+    const fs::path output = m_Dir / "thing.zelm";
+    const SRun run = RunZelconv(Quoted(in / "thing.obj") + " " + Quoted(output), m_Dir / "log.txt");
+    ASSERT_EQ(run.m_Exit, 0) << run.m_Output;
+
+    zeltest::SParsedFile parsed;
+    std::string error;
+    ASSERT_TRUE(zeltest::ParseZelm(zeltest::ReadFileBytes(output.string()), parsed, error)) << error;
+    ASSERT_EQ(parsed.m_Models.size(), 1u);
+    const zeltest::SParsedModel& m = parsed.m_Models[0];
+    EXPECT_EQ(m.m_Name, "Thing");
+    EXPECT_EQ(m.m_VertexCount, 9u);
+    ASSERT_EQ(m.m_Materials.size(), 2u);
+    const zeltest::SParsedMaterial& red = m.m_Materials[0];
+    const zeltest::SParsedMaterial& blue = m.m_Materials[1];
+    EXPECT_EQ(red.m_Name, "Red");
+    EXPECT_EQ(red.m_Triangles, 2u);
+    EXPECT_EQ(std::vector<float>(red.m_Diffuse, red.m_Diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(red.m_Ambient, red.m_Ambient + 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(red.m_Specular[0], 0.5f);
+    EXPECT_EQ(red.m_Power, 20.0f);
+    EXPECT_EQ(red.m_Flags & 0x0FFFFFFFu, 0u);
+    EXPECT_EQ(red.m_Texture, "wood.png");
+    EXPECT_EQ(zeltest::ReadFileBytes((m_Dir / "wood.png").string()).size(), 4u);
+
+    EXPECT_EQ(blue.m_Name, "Blue");
+    EXPECT_EQ(blue.m_Triangles, 1u);
+    EXPECT_EQ(blue.m_Diffuse[3], 0.5f);
+    EXPECT_EQ(blue.m_Flags & 0x0FFFFFFFu, 1u);
+    EXPECT_EQ(blue.m_Texture, "thing_tex1.png");
+    EXPECT_EQ(zeltest::ReadFileBytes((m_Dir / "thing_tex1.png").string()).size(), 3u);
+    // Red's triangles (1 2 3 and 1 3 4) come first, then Blue's (1 2 4): only
+    // Blue's last three vertices hold (1, 0, 0) next to (0, 0, z).
+    const auto holdsX = [&](std::size_t first) {
+        bool x = false;
+        for (std::size_t i = first; i < first + 3; ++i)
+            x = x || m.m_Positions[i].x == 1.0f;
+        return x;
+    };
+    EXPECT_TRUE(holdsX(0));
+    EXPECT_FALSE(holdsX(3));
+    EXPECT_TRUE(holdsX(6));
+}
+
 TEST_F(ZelconvTest, FailuresAreReportedWithTheirExitCodes)
 {
     fs::path garbage = m_Dir / "garbage.obj";

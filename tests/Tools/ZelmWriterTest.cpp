@@ -1,6 +1,6 @@
 // The converter's writer: every field at its offset in the static model
 // layout, the file read back by the model container, and the refusal of
-// models that do not fit the layout.
+// models that do not fit the layout; the import's matrix convention.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "SceneImport.h"
 #include "ZelmBodyParser.h"
 #include "ZelmWriter.h"
 
@@ -182,4 +183,19 @@ TEST(ZelmWriter, ModelsThatDoNotFitTheLayoutAreRefused)
     ASSERT_TRUE(WriteZelm({longest}, out, error)) << error;
     EXPECT_EQ(TextAt(out, 8 + 4), longest.m_Name);
     EXPECT_EQ(TextAt(out, 8 + 179 + 222 + 114), longest.m_Materials[1].m_Texture);
+}
+
+// assimp multiplies column vectors: its translation is the last column, the
+// engine's the last row.
+TEST(ZelconvImport, AssimpMatricesAreTransposedIntoTheEngines)
+{
+    aiMatrix4x4 m;
+    aiMatrix4x4::Translation(aiVector3D(4, 5, 6), m);
+    m.a2 = 7;
+    const Mat4f e = ToEngineMatrix(m);
+    EXPECT_EQ(e.m[12], 4.0f);
+    EXPECT_EQ(e.m[13], 5.0f);
+    EXPECT_EQ(e.m[14], 6.0f);
+    EXPECT_EQ(e(1, 0), 7.0f);
+    EXPECT_EQ(e.TransformPoint({1, 0, 0}), (Vec3f{5, 5, 6}));
 }
