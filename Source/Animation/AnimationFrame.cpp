@@ -21,8 +21,7 @@ CAnimationFrame& CAnimationFrame::operator=(const CAnimationFrame& src)
 
 CAnimationFrame& CAnimationFrame::operator=(CAnimationFrame&& src) noexcept
 {
-    if (this != &src)
-        TakeFrom(CAnimationFrame(std::move(src)));
+    if (this != &src) TakeFrom(CAnimationFrame(std::move(src)));
     return *this;
 }
 
@@ -50,13 +49,10 @@ void CAnimationFrame::Release()
 
 CAnimationFrame* CAnimationFrame::FindFrame(const unsigned short* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    if (m_Name == name)
-        return this;
+    if (name == nullptr) return nullptr;
+    if (m_Name == name) return this;
     for (CAnimationFrame& child : m_Children) {
-        if (CAnimationFrame* found = child.FindFrame(name))
-            return found;
+        if (CAnimationFrame* found = child.FindFrame(name)) return found;
     }
     return nullptr;
 }

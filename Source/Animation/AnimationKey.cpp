@@ -15,8 +15,7 @@ CAnimationKey::CAnimationKey(const CAnimationKey& src)
 
 CAnimationKey& CAnimationKey::operator=(const CAnimationKey& src)
 {
-    if (this == &src)
-        return *this;
+    if (this == &src) return *this;
     m_NameFrame = src.m_NameFrame;
     m_KeyFrames = src.m_KeyFrames;
     m_EndTime = src.m_EndTime;
@@ -100,7 +99,8 @@ bool CAnimationKey::SetCurrentTime(float time)
         return false;
     }
     DWORD interval = 0;
-    if (time > m_EndTime || m_KeyFrames.size() == 1 || (!StepForward(time, interval) && !FindInterval(time, interval))) {
+    if (time > m_EndTime || m_KeyFrames.size() == 1 ||
+        (!StepForward(time, interval) && !FindInterval(time, interval))) {
         HoldLastKey();
         return true;
     }
@@ -130,8 +130,7 @@ bool CAnimationKey::GetMatrix(float time, zelmath::Mat4f& matrix) const
 bool CAnimationKey::FindInterval(float time, DWORD& index) const
 {
     const DWORD count = GetCountKeyFrame();
-    if (count < 2)
-        return false;
+    if (count < 2) return false;
     DWORD lo = 0, hi = count - 1;
     while (hi - lo > 1) {
         const DWORD mid = lo + (hi - lo) / 2;
@@ -164,8 +163,7 @@ zelmath::Mat4f CAnimationKey::Interpolate(DWORD index, float time) const
     const SKeyFrame& b = m_KeyFrames[index + 1];
     const float span = b.m_Time - a.m_Time;
     // Two keys at one time: the later one holds (a zero span would give NaN).
-    if (!(span > 0.0f))
-        return b.m_Matrix;
+    if (!(span > 0.0f)) return b.m_Matrix;
     const float f = (time - a.m_Time) / span;
     const float g = 1.0f - f;
     zelmath::Mat4f out;
@@ -187,8 +185,7 @@ void CAnimationKey::HoldLastKey()
 
 void CAnimationKey::WriteFrame()
 {
-    if (m_pFrame != nullptr)
-        m_pFrame->m_LocalMatrix = m_CurrentMatrix;
+    if (m_pFrame != nullptr) m_pFrame->m_LocalMatrix = m_CurrentMatrix;
 }
 
 } // namespace zelcore

@@ -39,8 +39,7 @@ CAnimationKey* CAnimationSet::GetKey(DWORD index)
 
 void CAnimationSet::SetFrame(CAnimationFrame* root)
 {
-    if (root == nullptr)
-        return;
+    if (root == nullptr) return;
     for (CAnimationKey& key : m_Keys)
         key.SetFrame(root->FindFrame(key.GetNameFrame()));
 }

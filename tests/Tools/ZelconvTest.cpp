@@ -75,7 +75,8 @@ void Collect(const aiScene& scene, const aiNode& node, const Mat4f& parent, std:
         if (triangles == 0) continue;
         model.m_Triangles += triangles;
         std::size_t slot = 0;
-        while (slot < materials.size() && materials[slot] != mesh.mMaterialIndex) ++slot;
+        while (slot < materials.size() && materials[slot] != mesh.mMaterialIndex)
+            ++slot;
         if (slot == materials.size()) {
             materials.push_back(mesh.mMaterialIndex);
             model.m_MaterialTriangles.push_back(0);
@@ -110,8 +111,8 @@ struct SRun {
 // Runs zelconv with the arguments, standard output and error together.
 SRun RunZelconv(const std::string& arguments, const fs::path& log)
 {
-    const std::string command = std::string("\"") + ZELCONV_EXE + "\" " + arguments + " > \"" + log.string() +
-                                "\" 2>&1";
+    const std::string command =
+        std::string("\"") + ZELCONV_EXE + "\" " + arguments + " > \"" + log.string() + "\" 2>&1";
     const int status = std::system(command.c_str());
     SRun run;
     run.m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -250,9 +251,8 @@ TEST_F(ZelconvTest, SpiderHasItsNodesAndTextures)
 TEST_F(ZelconvTest, AnEmbeddedImageIsWrittenBesideTheOutput)
 {
     const fs::path output = m_Dir / "box.zelm";
-    const SRun run = RunZelconv(Quoted(m_Models / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb") + " " +
-                                    Quoted(output),
-                                m_Dir / "log.txt");
+    const SRun run = RunZelconv(
+        Quoted(m_Models / "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb") + " " + Quoted(output), m_Dir / "log.txt");
     ASSERT_EQ(run.m_Exit, 0) << run.m_Output;
     zeltest::SParsedFile parsed;
     std::string error;

@@ -13,8 +13,7 @@ namespace {
 std::string Text(zelcore::CByteReader& r, std::size_t size)
 {
     std::vector<char> field(size);
-    if (!r.TerminatedField(field.data(), size))
-        return {};
+    if (!r.TerminatedField(field.data(), size)) return {};
     return field.data();
 }
 
@@ -85,8 +84,7 @@ bool Record(zelcore::CByteReader record, SParsedModel& m, std::string& error)
     }
     for (uint32_t i = 0; i < 2 * m.m_VertexCount; ++i)
         m.m_UVs.push_back(record.F32());
-    if (record.Failed())
-        error = "a field past the record of " + m.m_Name;
+    if (record.Failed()) error = "a field past the record of " + m.m_Name;
     return !record.Failed();
 }
 
@@ -106,8 +104,7 @@ bool ParseZelm(const std::vector<unsigned char>& bytes, SParsedFile& out, std::s
             error = "record " + std::to_string(i) + " past the file";
             return false;
         }
-        if (!Record(file.Sub(length), model, error))
-            return false;
+        if (!Record(file.Sub(length), model, error)) return false;
         out.m_Models.push_back(std::move(model));
     }
     if (file.Failed() || file.Remaining() != 0) {

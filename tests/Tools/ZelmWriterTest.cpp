@@ -161,7 +161,11 @@ TEST(ZelmWriter, ModelsThatDoNotFitTheLayoutAreRefused)
         {"zero byte in a name", [](SZelmModel& m) { m.m_Name = std::string("a\0b", 3); }},
         {"material name of 50 bytes", [](SZelmModel& m) { m.m_Materials[0].m_Name = std::string(50, 'm'); }},
         {"texture name of 100 bytes", [](SZelmModel& m) { m.m_Materials[1].m_Texture = std::string(100, 't'); }},
-        {"a vertex too many", [](SZelmModel& m) { m.m_Vertices.push_back({}); m.m_TexCoords.push_back({}); }},
+        {"a vertex too many",
+         [](SZelmModel& m) {
+             m.m_Vertices.push_back({});
+             m.m_TexCoords.push_back({});
+         }},
         {"triangle counts past the vertices", [](SZelmModel& m) { m.m_Materials[1].m_TriangleCount = 3; }},
         {"a texture coordinate short", [](SZelmModel& m) { m.m_TexCoords.pop_back(); }},
     };

@@ -20,16 +20,14 @@ namespace {
 std::string ToAnsi(const std::string& utf8, std::size_t longest)
 {
     std::string text = zelplat::WideToAnsi(zelplat::Utf8ToWide(utf8).c_str());
-    if (text.size() > longest)
-        text.resize(longest);
+    if (text.size() > longest) text.resize(longest);
     return text;
 }
 
 // Plain ASCII without path separators: a name every platform's loader finds.
 bool IsPortableFileName(const std::string& name)
 {
-    if (name.empty() || name.size() > kMaxTextureName)
-        return false;
+    if (name.empty() || name.size() > kMaxTextureName) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 0x20 && u < 0x7F && c != '/' && c != '\\' && c != ':';
@@ -43,8 +41,7 @@ std::string PortablePart(const std::string& text, std::size_t longest)
     for (char& c : out) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                            c == '-' || c == '_';
-        if (!plain)
-            c = '_';
+        if (!plain) c = '_';
     }
     return out;
 }
@@ -52,8 +49,7 @@ std::string PortablePart(const std::string& text, std::size_t longest)
 std::string Lower(std::string text)
 {
     for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
@@ -100,8 +96,7 @@ void CSceneConverter::ConvertNode(const aiNode& node, const zelmath::Mat4f& pare
     SZelmModel model;
     if (FillModel(node, model)) {
         model.m_Name = ToAnsi(node.mName.C_Str(), kMaxModelName);
-        if (model.m_Name.empty())
-            model.m_Name = "model" + std::to_string(models.size());
+        if (model.m_Name.empty()) model.m_Name = "model" + std::to_string(models.size());
         model.m_Transform = global;
         models.push_back(std::move(model));
     }
@@ -116,24 +111,20 @@ bool CSceneConverter::FillModel(const aiNode& node, SZelmModel& model)
     std::vector<unsigned> order;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         const unsigned material = m_Scene.mMeshes[node.mMeshes[i]]->mMaterialIndex;
-        if (std::find(order.begin(), order.end(), material) == order.end())
-            order.push_back(material);
+        if (std::find(order.begin(), order.end(), material) == order.end()) order.push_back(material);
     }
     for (unsigned material : order) {
         const std::size_t first = model.m_Vertices.size();
         for (unsigned i = 0; i < node.mNumMeshes; ++i) {
             const aiMesh& mesh = *m_Scene.mMeshes[node.mMeshes[i]];
-            if (mesh.mMaterialIndex == material)
-                AppendTriangles(mesh, model);
+            if (mesh.mMaterialIndex == material) AppendTriangles(mesh, model);
         }
-        if (model.m_Vertices.size() == first)
-            continue;
+        if (model.m_Vertices.size() == first) continue;
         SZelmMaterial entry = ConvertMaterial(material);
         entry.m_TriangleCount = static_cast<uint32_t>((model.m_Vertices.size() - first) / 3);
         model.m_Materials.push_back(std::move(entry));
     }
-    if (model.m_Vertices.empty())
-        return false;
+    if (model.m_Vertices.empty()) return false;
     model.m_Box = zelmath::AABBox3f::FromPoint(model.m_Vertices.front().m_Position);
     for (const SZelmVertex& v : model.m_Vertices)
         model.m_Box.AddPoint(v.m_Position);
@@ -145,15 +136,13 @@ void CSceneConverter::AppendTriangles(const aiMesh& mesh, SZelmModel& model) con
     const aiVector3D* uv = mesh.mTextureCoords[0];
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3)
-            continue;
+        if (face.mNumIndices != 3) continue;
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned i = face.mIndices[k];
             const aiVector3D& p = mesh.mVertices[i];
             SZelmVertex v;
             v.m_Position = {p.x, p.y, p.z};
-            if (mesh.mNormals != nullptr)
-                v.m_Normal = {mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z};
+            if (mesh.mNormals != nullptr) v.m_Normal = {mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z};
             model.m_Vertices.push_back(v);
             model.m_TexCoords.push_back(uv ? SZelmTexCoord{uv[i].x, uv[i].y} : SZelmTexCoord{});
         }
@@ -163,12 +152,10 @@ void CSceneConverter::AppendTriangles(const aiMesh& mesh, SZelmModel& model) con
 SZelmMaterial CSceneConverter::ConvertMaterial(unsigned index)
 {
     SZelmMaterial out;
-    if (index >= m_Scene.mNumMaterials)
-        return out;
+    if (index >= m_Scene.mNumMaterials) return out;
     const aiMaterial& material = *m_Scene.mMaterials[index];
     aiString name;
-    if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
-        out.m_Name = ToAnsi(name.C_Str(), kMaxMaterialName);
+    if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) out.m_Name = ToAnsi(name.C_Str(), kMaxMaterialName);
     CopyColour(material, AI_MATKEY_COLOR_DIFFUSE, out.m_Diffuse);
     CopyColour(material, AI_MATKEY_COLOR_AMBIENT, out.m_Ambient);
     CopyColour(material, AI_MATKEY_COLOR_SPECULAR, out.m_Specular);
@@ -179,8 +166,7 @@ SZelmMaterial CSceneConverter::ConvertMaterial(unsigned index)
     out.m_Flags = opacity < 1.0f ? kKindAlphaColour : kKindSolid;
     int shading = aiShadingMode_Gouraud;
     material.Get(AI_MATKEY_SHADING_MODEL, shading);
-    if (shading != aiShadingMode_Flat)
-        out.m_Flags |= kFlagSmooth;
+    if (shading != aiShadingMode_Flat) out.m_Flags |= kFlagSmooth;
     out.m_Texture = TextureName(material);
     out.m_AlphaTexture = !out.m_Texture.empty() && material.GetTextureCount(aiTextureType_OPACITY) > 0 ? 1 : 0;
     return out;
@@ -196,8 +182,7 @@ std::string CSceneConverter::TextureName(const aiMaterial& material)
     texture.m_Embedded = m_Scene.GetEmbeddedTexture(path.C_Str());
     if (texture.m_Embedded != nullptr) {
         for (const STextureFile& known : m_Textures) {
-            if (known.m_Embedded == texture.m_Embedded)
-                return known.m_FileName;
+            if (known.m_Embedded == texture.m_Embedded) return known.m_FileName;
         }
         if (texture.m_Embedded->mHeight != 0) {
             std::fprintf(stderr, "zelconv: warning: texture %s is embedded as raw texels; left out\n", path.C_Str());
@@ -209,8 +194,7 @@ std::string CSceneConverter::TextureName(const aiMaterial& material)
         const std::filesystem::path relative = TexturePath(path.C_Str());
         texture.m_Source = FindTextureFile(relative);
         for (const STextureFile& known : m_Textures) {
-            if (known.m_Embedded == nullptr && known.m_Source == texture.m_Source)
-                return known.m_FileName;
+            if (known.m_Embedded == nullptr && known.m_Source == texture.m_Source) return known.m_FileName;
         }
         texture.m_FileName = relative.filename().string();
         const bool taken = std::any_of(m_Textures.begin(), m_Textures.end(),
@@ -228,14 +212,12 @@ std::filesystem::path CSceneConverter::FindTextureFile(const std::filesystem::pa
 {
     std::error_code ec;
     const std::filesystem::path given = named.is_absolute() ? named : (m_InputDir / named).lexically_normal();
-    if (std::filesystem::is_regular_file(given, ec))
-        return given;
+    if (std::filesystem::is_regular_file(given, ec)) return given;
     // Files made on another machine name its folders ("D:/work/tex.jpg") and
     // spell names in another case than the file beside them has.
     const std::string wanted = Lower(named.filename().string());
     for (const auto& entry : std::filesystem::directory_iterator(m_InputDir.empty() ? "." : m_InputDir, ec)) {
-        if (entry.is_regular_file(ec) && Lower(entry.path().filename().string()) == wanted)
-            return entry.path();
+        if (entry.is_regular_file(ec) && Lower(entry.path().filename().string()) == wanted) return entry.path();
     }
     return given;
 }
@@ -248,8 +230,7 @@ std::string CSceneConverter::UniqueTextureName(const std::string& extension)
         std::string name = stem + "_tex" + std::to_string(n) + (extension.empty() ? "" : "." + extension);
         const bool taken = std::any_of(m_Textures.begin(), m_Textures.end(),
                                        [&](const STextureFile& t) { return t.m_FileName == name; });
-        if (!taken)
-            return name;
+        if (!taken) return name;
     }
 }
 

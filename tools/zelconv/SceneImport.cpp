@@ -15,8 +15,7 @@ const aiScene* ImportScene(Assimp::Importer& importer, const std::string& path, 
     const aiScene* scene = importer.ReadFile(path, flags);
     if (scene == nullptr || scene->mRootNode == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0) {
         error = importer.GetErrorString();
-        if (error.empty())
-            error = "the file holds no complete scene";
+        if (error.empty()) error = "the file holds no complete scene";
         return nullptr;
     }
     return scene;

@@ -21,8 +21,7 @@ bool CopyFile(const std::filesystem::path& source, const std::filesystem::path& 
 {
     std::error_code ec;
     // Converting in the folder of the input: the texture is already there.
-    if (std::filesystem::equivalent(source, target, ec))
-        return true;
+    if (std::filesystem::equivalent(source, target, ec)) return true;
     return std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
@@ -33,8 +32,8 @@ int CopyTextures(const std::vector<STextureFile>& textures, const std::filesyste
     int failed = 0;
     for (const STextureFile& texture : textures) {
         const std::filesystem::path target = outputDir / texture.m_FileName;
-        const bool done = texture.m_Embedded ? WriteEmbedded(*texture.m_Embedded, target)
-                                             : CopyFile(texture.m_Source, target);
+        const bool done =
+            texture.m_Embedded ? WriteEmbedded(*texture.m_Embedded, target) : CopyFile(texture.m_Source, target);
         if (!done) {
             const std::string from = texture.m_Embedded ? "the embedded image" : texture.m_Source.string();
             std::fprintf(stderr, "zelconv: warning: texture %s not written from %s\n", target.string().c_str(),

@@ -83,8 +83,8 @@ bool CheckModel(const SZelmModel& model, std::string& error)
         triangles += m.m_TriangleCount;
     }
     // Without materials the reader takes all vertices as one sub-mesh.
-    const bool countsAgree = model.m_Materials.empty() ? model.m_Vertices.size() % 3 == 0
-                                                       : model.m_Vertices.size() == 3 * triangles;
+    const bool countsAgree =
+        model.m_Materials.empty() ? model.m_Vertices.size() % 3 == 0 : model.m_Vertices.size() == 3 * triangles;
     if (!countsAgree || model.m_TexCoords.size() != model.m_Vertices.size()) {
         error = "model \"" + model.m_Name + "\": vertex and texture-coordinate counts are not three per triangle";
         return false;
@@ -143,8 +143,7 @@ bool WriteZelm(const std::vector<SZelmModel>& models, std::vector<unsigned char>
 {
     uint64_t size = kHeaderSize;
     for (const SZelmModel& model : models) {
-        if (!CheckModel(model, error))
-            return false;
+        if (!CheckModel(model, error)) return false;
         size += RecordSize(model);
     }
     // Record lengths and offsets are u32: a file past 4 GiB cannot be walked.

@@ -43,16 +43,14 @@ int main(int argc, char** argv)
     Assimp::Importer importer;
     std::string error;
     const aiScene* scene = zelconv::ImportScene(importer, input.string(), error);
-    if (scene == nullptr)
-        return Fail(input.string() + ": " + error);
+    if (scene == nullptr) return Fail(input.string() + ": " + error);
 
     zelconv::CSceneConverter converter(*scene, input.parent_path(), output.stem().string());
     std::vector<zelconv::SZelmModel> models;
     std::vector<unsigned char> bytes;
     if (!converter.Convert(models, error) || !zelconv::WriteZelm(models, bytes, error))
         return Fail(input.string() + ": " + error);
-    if (!WriteFile(output, bytes))
-        return Fail(output.string() + ": cannot write the file");
+    if (!WriteFile(output, bytes)) return Fail(output.string() + ": cannot write the file");
 
     const std::filesystem::path outputDir = output.has_parent_path() ? output.parent_path() : ".";
     zelconv::CopyTextures(converter.Textures(), outputDir);
