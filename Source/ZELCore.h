@@ -72,3 +72,8 @@
 #include "Render/LightManager/Light.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/Material/Material.h"
+
+// The render system: the device's life, the frame and the drawing facade.
+#include "Core/DataFile.h"
+#include "Render/RenderSystem/DevInitParams.h"
+#include "Render/RenderSystem/RenderSystem.h"
