@@ -184,10 +184,10 @@ ZELRESULT CRenderSystem::ReInit(HWND hwnd, SDevInitParams& params)
         return ZEL_FAIL;
     }
     UpdateSizeDesktop();
-    // A device still held (no ReleaseAndSave before) would be lost track of;
-    // the managers' objects on it keep it alive until their ReInit frees them.
-    ReleaseFrameQuery();
-    ReleaseDevice();
+    // Called for a new window without ReleaseAndSave first: the old device
+    // would be kept alive beside the new one and the managers would find no
+    // save to rebuild from, so its objects are saved and released here.
+    if (m_Device && ReleaseAndSave() < 0) return ZEL_FAIL;
     if (CreateDevice(hwnd, params) < 0) {
         ZEL_ERROR("ReInit. Create device.");
         return ZEL_FAIL;

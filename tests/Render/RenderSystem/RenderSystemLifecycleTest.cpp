@@ -349,3 +349,57 @@ TEST_F(RenderSystemTest, InitTwiceReplacesTheFirstDevice)
     ASSERT_TRUE(Screen());
     EXPECT_EQ(kGreen & 0xFFFFFF, Pixel(1, 1));
 }
+
+// A full-screen device loses itself with the focus: frames are skipped while
+// it stays lost, a reset then is refused and reported, and the focus coming
+// back lets the next test of the level reset it.
+TEST_F(RenderSystemTest, AFullScreenDeviceLostWithTheFocusWaitsForItsReturn)
+{
+    ASSERT_TRUE(Open(kWidth, kHeight, 1));
+    zelplat::SimulateFocus(m_Window->GetHWnd(), false);
+    BeginFrame(kRed);
+    ASSERT_EQ(ZEL_OK, m_Render->End());
+    ASSERT_TRUE(Reported("End. Device lost."));
+    EXPECT_EQ(ZEL_FAIL, m_Render->TestCooperativeLevel());
+    EXPECT_TRUE(Reported("Begin: D3DERR_DEVICELOST"));
+    EXPECT_EQ(ZEL_FAIL, m_Render->TestCooperativeLevel());
+    EXPECT_EQ(ZEL_OK, m_Render->Reset());
+    EXPECT_TRUE(Reported("Reset: D3DERR_DEVICELOST"));
+
+    zelplat::SimulateFocus(m_Window->GetHWnd(), true);
+    EXPECT_EQ(ZEL_FAIL, m_Render->TestCooperativeLevel());
+    EXPECT_TRUE(Reported("RenderSystem Reset: D3D_OK"));
+    EXPECT_EQ(ZEL_OK, m_Render->TestCooperativeLevel());
+    BeginFrame(kGreen);
+    ASSERT_EQ(ZEL_OK, m_Render->End());
+    ASSERT_TRUE(Screen());
+    EXPECT_EQ(kGreen & 0xFFFFFF, Pixel(5, 5));
+}
+
+// ReInit for a new window without ReleaseAndSave first: the old device is
+// saved and let go rather than kept alive beside the new one, and the
+// buffers' contents come across.
+TEST_F(RenderSystemTest, ReInitWithoutReleaseAndSaveSavesAndLetsTheOldDeviceGo)
+{
+    ASSERT_TRUE(Open());
+    CVertexBuffer buffer;
+    ASSERT_EQ(ZEL_OK, m_Render->CreateVertexBuffer(16, 16, 0, 0, D3DPOOL_MANAGED, buffer));
+    const unsigned char pattern[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    void* bytes = nullptr;
+    ASSERT_EQ(ZEL_OK, buffer.Lock(&bytes));
+    std::memcpy(bytes, pattern, sizeof pattern);
+    ASSERT_EQ(ZEL_OK, buffer.Unlock());
+    IDirect3DDevice9* old = m_Render->GetDevice();
+    old->AddRef();
+    SDevInitParams params = Params(kWidth, kHeight);
+    ASSERT_EQ(ZEL_OK, m_Render->ReInit(m_Window->GetHWnd(), params)) << Reports();
+    EXPECT_NE(old, m_Render->GetDevice());
+    EXPECT_EQ(0u, old->Release());
+    ASSERT_EQ(ZEL_OK, buffer.Lock(&bytes));
+    EXPECT_EQ(0, std::memcmp(bytes, pattern, sizeof pattern));
+    ASSERT_EQ(ZEL_OK, buffer.Unlock());
+    BeginFrame(kGreen);
+    ASSERT_EQ(ZEL_OK, m_Render->End());
+    ASSERT_TRUE(Screen());
+    EXPECT_EQ(kGreen & 0xFFFFFF, Pixel(5, 5));
+}
