@@ -11,7 +11,8 @@ zelplat::WString FindDataFile(const unsigned short* name)
 {
     if (zelplat::FileExists(name)) return zelplat::ToWString(name);
 #ifdef ZELCORE_DATA_DIR
-    const zelplat::WString installed = zelplat::WideFormat(ZW("%s/%s"), zelplat::Utf8ToWide(ZELCORE_DATA_DIR).c_str(), name);
+    const zelplat::WString installed =
+        zelplat::WideFormat(ZW("%s/%s"), zelplat::Utf8ToWide(ZELCORE_DATA_DIR).c_str(), name);
     if (zelplat::FileExists(installed.c_str())) return installed;
 #endif
     return {};

@@ -19,8 +19,7 @@ namespace {
 
 // Creates the manager when it does not exist yet; false, after reporting
 // message, when it cannot be.
-template <class Manager, class Owner>
-bool Ensure(Manager*& manager, Owner* owner, SReportFormat message)
+template <class Manager, class Owner> bool Ensure(Manager*& manager, Owner* owner, SReportFormat message)
 {
     if (manager) return true;
     manager = new (std::nothrow) Manager(owner);
@@ -30,8 +29,7 @@ bool Ensure(Manager*& manager, Owner* owner, SReportFormat message)
 }
 
 // ReInit of a manager on the new device; false after reporting failure.
-template <class Manager>
-bool Rebuild(Manager* manager, IDirect3DDevice9* device, SReportFormat failure)
+template <class Manager> bool Rebuild(Manager* manager, IDirect3DDevice9* device, SReportFormat failure)
 {
     if (manager->ReInit(device) >= 0) return true;
     ReportError(failure);
@@ -87,8 +85,8 @@ ZELRESULT CRenderSystem::CreateDevice(HWND hwnd, const SDevInitParams& params)
     const DWORD vertexProcessing = (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)
                                        ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                        : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    if (FAILED(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, params.m_DevType, hwnd, vertexProcessing, &present,
-                                   &m_Device))) {
+    if (FAILED(
+            m_D3D->CreateDevice(D3DADAPTER_DEFAULT, params.m_DevType, hwnd, vertexProcessing, &present, &m_Device))) {
         m_Device = nullptr;
         ZEL_ERROR("CreateDevice. Create device9.");
         return ZEL_FAIL;
@@ -140,7 +138,8 @@ ZELRESULT CRenderSystem::CreateManagers(bool reinit)
 {
     const bool setingsExisted = m_RenderSetingsManager != nullptr;
     if (!Ensure(m_VertexBufferManager, m_Device,
-                reinit ? ZW("ReInit. Null memory vertex buffer manager.") : ZW("Init. Null memory vertex buffer manager.")) ||
+                reinit ? ZW("ReInit. Null memory vertex buffer manager.")
+                       : ZW("Init. Null memory vertex buffer manager.")) ||
         (reinit && !Rebuild(m_VertexBufferManager, m_Device, ZW("ReInit. vertex buffer manager ReInit"))))
         return ZEL_FAIL;
     if (!Ensure(m_TextureManager, m_Device,
@@ -148,7 +147,8 @@ ZELRESULT CRenderSystem::CreateManagers(bool reinit)
         (reinit && !Rebuild(m_TextureManager, m_Device, ZW("ReInit. texture manager ReInit"))))
         return ZEL_FAIL;
     if (!Ensure(m_RenderSetingsManager, m_Device,
-                reinit ? ZW("ReInit. Null memory render seting manager.") : ZW("Init. Null memory render seting manager.")))
+                reinit ? ZW("ReInit. Null memory render seting manager.")
+                       : ZW("Init. Null memory render seting manager.")))
         return ZEL_FAIL;
     if (!setingsExisted) LoadDefaultSetings();
     if (reinit && !Rebuild(m_RenderSetingsManager, m_Device, ZW("ReInit. render setings manager ReInit")))
@@ -217,6 +217,8 @@ ZELRESULT CRenderSystem::ReleaseAndSave()
         ZEL_ERROR("ReleaseAndSave. Release and save render setings manager.");
         return ZEL_FAIL;
     }
+    // Meshes, fonts and lights are left alone: their device objects belong to
+    // the managers above, and lights are sent again by their ReInit.
     if (m_Device && m_Device->Release() != 0) ZEL_ERROR("No delete device.");
     m_Device = nullptr;
     return ZEL_OK;
@@ -254,7 +256,10 @@ void CRenderSystem::DestroyManagers()
     Destroy(m_LightManager);
 }
 
-void CRenderSystem::FreeNullMemory() { FreeUnused(); }
+void CRenderSystem::FreeNullMemory()
+{
+    FreeUnused();
+}
 
 void CRenderSystem::CreateFrameQuery(const unsigned short* failure)
 {

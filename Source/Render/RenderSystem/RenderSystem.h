@@ -133,7 +133,10 @@ class CRenderSystem {
     HRESULT FindMode(D3DDEVTYPE type, int fullScreen, D3DDISPLAYMODE mode) const;
     D3DFORMAT GetDepthFormat(D3DDEVTYPE type, D3DFORMAT adapterFormat) const;
 
-    // Vertex buffers; the members missing their manager report "Null memory".
+    // Resource members whose manager is missing report "Null memory" and fail,
+    // except the Add and FreeNull members, which then do nothing.
+
+    // Vertex buffers.
     ZELRESULT CreateVertexBuffer(UINT length, UINT sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
                                  CVertexBuffer& buffer);
     void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);

@@ -73,7 +73,8 @@ ZELRESULT CRenderSystem::BindMaterial(CMaterial& material, int bindSeting, int b
 {
     if (Missing(m_RenderSetingsManager) || Missing(m_TextureManager) || Missing(m_Device)) return ZEL_OK;
     m_RenderSetingsManager->BindDeclaration(material.m_Declaration);
-    if (bindSeting) m_RenderSetingsManager->BindRenderSeting(material.m_RenderSeting, useSmooth ? material.m_Smooth : 0);
+    if (bindSeting)
+        m_RenderSetingsManager->BindRenderSeting(material.m_RenderSeting, useSmooth ? material.m_Smooth : 0);
     if (setMaterial && FAILED(m_Device->SetMaterial(&material.m_D3DMaterial)))
         ZEL_ERROR("BindMaterial. Set d3d material.");
     if (bindTextures) {

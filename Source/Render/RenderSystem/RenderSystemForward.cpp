@@ -126,7 +126,10 @@ ZELRESULT CRenderSystem::BindDeclaration(int id)
     return Missing(m_RenderSetingsManager) ? ZEL_FAIL : m_RenderSetingsManager->BindDeclaration(id);
 }
 
-int CRenderSystem::CreateLight() { return Missing(m_LightManager) ? -1 : m_LightManager->CreateLight(); }
+int CRenderSystem::CreateLight()
+{
+    return Missing(m_LightManager) ? -1 : m_LightManager->CreateLight();
+}
 
 int CRenderSystem::EnableLight(int id, bool enable)
 {
@@ -138,9 +141,15 @@ void CRenderSystem::DisableAllLights()
     if (!Missing(m_LightManager)) m_LightManager->DisableAllLights();
 }
 
-int CRenderSystem::DeleteLight(int& id) { return Missing(m_LightManager) ? 0 : m_LightManager->DeleteLight(id); }
+int CRenderSystem::DeleteLight(int& id)
+{
+    return Missing(m_LightManager) ? 0 : m_LightManager->DeleteLight(id);
+}
 
-int CRenderSystem::UpdateLight(int id) { return Missing(m_LightManager) ? 0 : m_LightManager->UpdateLight(id); }
+int CRenderSystem::UpdateLight(int id)
+{
+    return Missing(m_LightManager) ? 0 : m_LightManager->UpdateLight(id);
+}
 
 int CRenderSystem::SetTypeLight(int id, D3DLIGHTTYPE type)
 {

@@ -20,12 +20,18 @@ int g_ResetCount = 0;
 const unsigned short* ResetFailureMessage(HRESULT result)
 {
     switch (result) {
-    case D3DERR_INVALIDCALL: return ZW("Reset: D3DERR_INVALIDCALL");
-    case D3DERR_DEVICELOST: return ZW("Reset: D3DERR_DEVICELOST");
-    case E_OUTOFMEMORY: return ZW("Reset: E_OUTOFMEMORY");
-    case D3DERR_OUTOFVIDEOMEMORY: return ZW("Reset: D3DERR_OUTOFVIDEOMEMORY");
-    case D3DERR_DRIVERINTERNALERROR: return ZW("Reset: D3DERR_DRIVERINTERNALERROR");
-    default: return nullptr;
+    case D3DERR_INVALIDCALL:
+        return ZW("Reset: D3DERR_INVALIDCALL");
+    case D3DERR_DEVICELOST:
+        return ZW("Reset: D3DERR_DEVICELOST");
+    case E_OUTOFMEMORY:
+        return ZW("Reset: E_OUTOFMEMORY");
+    case D3DERR_OUTOFVIDEOMEMORY:
+        return ZW("Reset: D3DERR_OUTOFVIDEOMEMORY");
+    case D3DERR_DRIVERINTERNALERROR:
+        return ZW("Reset: D3DERR_DRIVERINTERNALERROR");
+    default:
+        return nullptr;
     }
 }
 
@@ -40,7 +46,10 @@ ZELRESULT CRenderSystem::Begin()
     return ZEL_OK;
 }
 
-ZELRESULT CRenderSystem::Clear() { return Clear(0, nullptr, m_ClearFlags, m_ColorClear, 1.0f, 0); }
+ZELRESULT CRenderSystem::Clear()
+{
+    return Clear(0, nullptr, m_ClearFlags, m_ColorClear, 1.0f, 0);
+}
 
 ZELRESULT CRenderSystem::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
@@ -55,7 +64,10 @@ ZELRESULT CRenderSystem::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D
     return ZEL_OK;
 }
 
-ZELRESULT CRenderSystem::End() { return End(nullptr, nullptr, nullptr, nullptr); }
+ZELRESULT CRenderSystem::End()
+{
+    return End(nullptr, nullptr, nullptr, nullptr);
+}
 
 ZELRESULT CRenderSystem::End(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion)
 {
@@ -132,6 +144,7 @@ void CRenderSystem::ResetManagers()
     if (m_VertexBufferManager && m_VertexBufferManager->Reset() < 0) ZEL_ERROR("Reset Vertex Buffer Manager.");
     if (m_TextureManager && m_TextureManager->Reset() < 0) ZEL_ERROR("Reset Texture Manager.");
     if (m_RenderSetingsManager && m_RenderSetingsManager->Reset() < 0) ZEL_ERROR("Reset Render Setings Manager.");
+    // Meshes and fonts keep no device state of their own: nothing of theirs is reset.
     if (m_2DState != 0) End2DDraw(true);
 }
 

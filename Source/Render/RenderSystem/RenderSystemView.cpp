@@ -124,12 +124,19 @@ ZELRESULT CRenderSystem::ReWide(SDevInitParams& params)
     if (m_2DState != 0) End2DDraw(true);
     int width = 0, height = 0;
     if (Read2DSurfaceSize(width, height)) {
-        if (params.m_Wide != 0) ZEL_INFO("22");
-        else ZEL_INFO("25");
+        if (params.m_Wide != 0)
+            ZEL_INFO("22");
+        else
+            ZEL_INFO("25");
         switch (ChooseWide(params)) {
-        case EWide::Applied: ZEL_INFO("23"); break;
-        case EWide::NarrowDesktop: ZEL_INFO("24"); break;
-        case EWide::NotAsked: break;
+        case EWide::Applied:
+            ZEL_INFO("23");
+            break;
+        case EWide::NarrowDesktop:
+            ZEL_INFO("24");
+            break;
+        case EWide::NotAsked:
+            break;
         }
         Build2DMatrices(width, height);
     }

@@ -103,7 +103,8 @@ TEST_F(RenderSystemTest, BindMaterialReportsAFailingTextureAndGoesOn)
     CMaterial material;
     CTexture texture;
     ASSERT_EQ(ZEL_OK, m_Render->CreateTexture(texture, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
-    for (int i = 0; i < 20; ++i) material.PushTexture(texture);
+    for (int i = 0; i < 20; ++i)
+        material.PushTexture(texture);
     material.m_D3DMaterial.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
     const DWORD before = Stats().Textures;
     EXPECT_EQ(ZEL_OK, m_Render->BindMaterial(material, 0, 1, 1, 0));

@@ -265,7 +265,8 @@ TEST_F(RenderSystemTest, ReleaseAndSaveThenReInitKeepsTexturesAndVertexBuffers)
     const D3DCOLOR texels[4] = {0xFF00C000, 0xFF00C000, 0xFF00C000, 0xFF00C000};
     D3DLOCKED_RECT locked = {};
     ASSERT_EQ(ZEL_OK, texture.LockRect(0, &locked, nullptr, 0));
-    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
     ASSERT_EQ(ZEL_OK, texture.UnlockRect(0));
 
     constexpr int kNewWidth = 200, kNewHeight = 150;

@@ -11,7 +11,10 @@ namespace {
 
 constexpr D3DCOLOR kBackground = 0xFF000040, kPaint = 0xFFFFC000;
 
-Mat4f Camera(float z) { return Mat4f::Translation(0, 0, z); }
+Mat4f Camera(float z)
+{
+    return Mat4f::Translation(0, 0, z);
+}
 
 } // namespace
 
@@ -255,7 +258,8 @@ TEST_P(RenderSystemWideTest, FullScreenWideCorrectionFollowsTheDesktop)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RenderSystemWideTest,
                          ::testing::Values(SWideCase{1680, 1050, true, 1.2f}, SWideCase{1280, 1024, false, 1.0f},
-                                           SWideCase{1024, 768, false, 1.0f}, SWideCase{1920, 1080, true, 4.0f / 3.0f}));
+                                           SWideCase{1024, 768, false, 1.0f},
+                                           SWideCase{1920, 1080, true, 4.0f / 3.0f}));
 
 // ReWide applies to the running full-screen size only; with it the wide
 // request can be switched on and off without a new device.
