@@ -3,8 +3,6 @@
 // through these three steps; the ZEL_ macros write them in one statement.
 #pragma once
 
-#include <source_location>
-
 #include "Platform/Text/WideString.h"
 
 namespace zelcore {
@@ -27,13 +25,16 @@ enum class EReportKind { Error, Warning, Info };
 // A report's format with the place of the statement that reports: built
 // implicitly from the format at the call, so the caller's file and line are
 // the ones the log names, also when the format is chosen at run time.
+// (__builtin_FILE and __builtin_LINE rather than std::source_location: the
+// fuzz build's clang 14 has no std::source_location over this libstdc++.)
 struct SReportFormat {
-    SReportFormat(const unsigned short* text, std::source_location where = std::source_location::current())
-        : m_Text(text), m_Where(where)
+    SReportFormat(const unsigned short* text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : m_Text(text), m_File(file), m_Line(line)
     {
     }
     const unsigned short* m_Text;
-    std::source_location m_Where;
+    const char* m_File;
+    int m_Line;
 };
 
 // The three steps in one call: pending record := the formatted text and the
@@ -42,17 +43,17 @@ void ReportAt(EReportKind kind, const char* file, int line, const unsigned short
 
 template <typename... Args> void ReportError(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Error, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+    ReportAt(EReportKind::Error, format.m_File, format.m_Line, format.m_Text,
              args...);
 }
 template <typename... Args> void ReportWarning(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Warning, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+    ReportAt(EReportKind::Warning, format.m_File, format.m_Line, format.m_Text,
              args...);
 }
 template <typename... Args> void ReportInfo(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Info, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
+    ReportAt(EReportKind::Info, format.m_File, format.m_Line, format.m_Text,
              args...);
 }
 
