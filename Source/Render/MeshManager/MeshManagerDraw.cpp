@@ -5,9 +5,9 @@
 #include "Render/MeshManager/MeshManager.h"
 
 #include "Core/Report.h"
+#include "Render/Material/MaterialBind.h"
 #include "Render/MeshManager/MeshInfo.h"
 #include "Render/RenderSetingsManager/RenderSetingsManager.h"
-#include "Render/TextureManager/TextureManager.h"
 #include "Render/VertexBufferManager/VertexBufferManager.h"
 
 namespace zelcore {
@@ -15,23 +15,8 @@ namespace zelcore {
 ZELRESULT CMeshManager::BindMaterial(CMaterial& material, int bindSeting, int bindTextures, int setMaterial,
                                      int useSmooth)
 {
-    CRenderSetingsManager* setings = m_Services.m_Setings;
-    if (setings != nullptr) {
-        setings->BindDeclaration(material.m_Declaration);
-        if (bindSeting != 0) setings->BindRenderSeting(material.m_RenderSeting, useSmooth != 0 ? material.m_Smooth : 0);
-    }
-    if (setMaterial != 0) {
-        if (m_Services.m_Device == nullptr || m_Services.m_Device->SetMaterial(&material.m_D3DMaterial) != D3D_OK)
-            ZEL_ERROR("BindMaterial. Set d3d material.");
-    }
-    if (bindTextures != 0) {
-        for (std::size_t i = 0; i < material.m_Textures.size(); ++i) {
-            if (m_Services.m_Textures == nullptr ||
-                m_Services.m_Textures->BindTexture(static_cast<DWORD>(i), material.m_Textures[i]) != 0)
-                ZEL_ERROR("BindMaterial. Bind texture.");
-        }
-    }
-    return 0;
+    return BindMaterialOn(m_Services.m_Device, m_Services.m_Setings, m_Services.m_Textures, material, bindSeting,
+                          bindTextures, setMaterial, useSmooth);
 }
 
 ZELRESULT CMeshManager::DrawSubMeshes(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial,

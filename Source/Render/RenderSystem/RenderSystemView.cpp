@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Report.h"
+#include "Render/MeshManager/MeshManager.h"
 #include "Platform/Window/SystemMetrics.h"
 
 namespace zelcore {
@@ -103,6 +104,7 @@ void CRenderSystem::Build2DMatrices(int width, int height)
     m_Width = width;
     m_Height = height;
     m_2DState = 0;
+    if (m_MeshManager) m_MeshManager->SetServices(MeshServices());
 }
 
 void CRenderSystem::SetUp2DView(SDevInitParams& params)
