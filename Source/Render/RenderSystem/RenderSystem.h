@@ -5,8 +5,6 @@
 // manager that owns them.
 #pragma once
 
-#include <source_location>
-
 #include "Core/CoreTypes.h"
 #include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
@@ -251,7 +249,7 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    static bool Missing(const void* object, std::source_location where = std::source_location::current());
+    static bool Missing(const void* object, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();
