@@ -8,57 +8,68 @@
 
 namespace zelcore {
 
-const SStaticVariant kZelmVariant = {ZW("LoadMeshZelm"),
-                                     ZW("LoadMeshZelm. No load texture:  %s "),
-                                     58,
-                                     62,
-                                     66,
-                                     70,
-                                     74,
-                                     222,
-                                     50,
-                                     100,
-                                     true,
-                                     24,
-                                     24,
-                                     D3DFVF_XYZ | D3DFVF_NORMAL,
-                                     ZW("XYZNormal"),
-                                     ZW("XYZNormal_Tex1"),
-                                     0};
-const SStaticVariant kFm2dVariant = {ZW("LoadMeshFm2d"),
-                                     ZW("LoadMeshFm2d. No load texture: %s "),
-                                     58,
-                                     62,
-                                     66,
-                                     70,
-                                     74,
-                                     222,
-                                     50,
-                                     100,
-                                     true,
-                                     12,
-                                     12,
-                                     D3DFVF_XYZ,
-                                     ZW("XYZ"),
-                                     ZW("XYZ_Tex1"),
-                                     1};
-const SStaticVariant kEffVariant = {ZW("LoadMeshEff"),
-                                    ZW("LoadMeshEff. No load texture: %s "),
-                                    58,
-                                    62,
-                                    0,
-                                    66,
-                                    70,
-                                    132,
-                                    30,
-                                    30,
-                                    false,
-                                    32,
-                                    24,
-                                    D3DFVF_XYZ | D3DFVF_NORMAL,
-                                    ZW("XYZNormal"),
-                                    ZW("XYZNormal_Tex1"),
-                                    2};
+const SStaticVariant kZelmVariant = {
+    .m_Reader = ZW("LoadMeshZelm"),
+    .m_NoTextureMessage = ZW("LoadMeshZelm. No load texture:  %s "),
+    .m_VertexDataAt = 58,
+    .m_VertexTotalAt = 62,
+    .m_TexCoordBlockAt = 66,
+    .m_MaterialTableAt = 70,
+    .m_MaterialCountAt = 74,
+    .m_MaterialSize = 222,
+    .m_ColoursAt = 50,
+    .m_NamedMaterials = true,
+    .m_TextureNameSize = 100,
+    .m_SmoothBits = true,
+    .m_FileVertexSize = 24,
+    .m_Stride = 24,
+    .m_FVF = D3DFVF_XYZ | D3DFVF_NORMAL,
+    .m_Declaration = ZW("XYZNormal"),
+    .m_TexturedDeclaration = ZW("XYZNormal_Tex1"),
+    .m_SetingColumn = 0,
+};
+// The flat variant: Zelm's layout with positions only.
+const SStaticVariant kFm2dVariant = {
+    .m_Reader = ZW("LoadMeshFm2d"),
+    .m_NoTextureMessage = ZW("LoadMeshFm2d. No load texture: %s "),
+    .m_VertexDataAt = 58,
+    .m_VertexTotalAt = 62,
+    .m_TexCoordBlockAt = 66,
+    .m_MaterialTableAt = 70,
+    .m_MaterialCountAt = 74,
+    .m_MaterialSize = 222,
+    .m_ColoursAt = 50,
+    .m_NamedMaterials = true,
+    .m_TextureNameSize = 100,
+    .m_SmoothBits = true,
+    .m_FileVertexSize = 12,
+    .m_Stride = 12,
+    .m_FVF = D3DFVF_XYZ,
+    .m_Declaration = ZW("XYZ"),
+    .m_TexturedDeclaration = ZW("XYZ_Tex1"),
+    .m_SetingColumn = 1,
+};
+// Interleaved 32-byte vertices; no coordinate block, names or smooth bits.
+const SStaticVariant kEffVariant = {
+    .m_Reader = ZW("LoadMeshEff"),
+    .m_NoTextureMessage = ZW("LoadMeshEff. No load texture: %s "),
+    .m_VertexDataAt = 58,
+    .m_VertexTotalAt = 62,
+    .m_TexCoordBlockAt = 0,
+    .m_MaterialTableAt = 66,
+    .m_MaterialCountAt = 70,
+    .m_MaterialSize = 132,
+    .m_ColoursAt = 30,
+    .m_NamedMaterials = false,
+    .m_TextureNameSize = 30,
+    .m_SmoothBits = false,
+    .m_FileVertexSize = 32,
+    .m_Stride = 24,
+    .m_FVF = D3DFVF_XYZ | D3DFVF_NORMAL,
+    .m_Declaration = ZW("XYZNormal"),
+    .m_TexturedDeclaration = ZW("XYZNormal_Tex1"),
+    .m_SetingColumn = 2,
+};
 
 namespace {
 
@@ -112,7 +123,7 @@ bool ReadMaterialEntry(CByteReader& reader, const SStaticVariant& variant, SMate
     // The name is the flat converter's; the mesh readers do not need its end.
     std::string name(variant.m_ColoursAt, '\0');
     field.Bytes(name.data(), name.size());
-    entry.m_Name.assign(name.c_str(), strnlen(name.c_str(), name.size()));
+    entry.m_Name = variant.m_NamedMaterials ? std::string(name.c_str(), strnlen(name.c_str(), name.size())) : "";
     entry.m_Material = D3DMATERIAL9{};
     entry.m_Material.Diffuse = ReadColour(field);
     entry.m_Material.Ambient = ReadColour(field);

@@ -26,6 +26,8 @@ struct SStaticVariant {
     // Material entries.
     std::size_t m_MaterialSize;
     std::size_t m_ColoursAt;
+    // The bytes before the colours are the material's name (else reserved).
+    bool m_NamedMaterials;
     std::size_t m_TextureNameSize;
     // The high 4 bits of the flags ask for the smooth setting.
     bool m_SmoothBits;
