@@ -118,6 +118,11 @@ TEST_F(Mesh2D, FlatModelFilesFollowTheBackBuffer)
     ASSERT_EQ(0, points.ReInit());
     EXPECT_EQ((zelmath::Vec3<float>{800, 600, 5}), points.GetPoint(0, false));
     EXPECT_EQ((zelmath::Vec3<float>{400, 300, 6}), points.GetPoint(1, false));
+    // Back again: the previous scale is undone first.
+    m_Meshes->SetServices(Services(1024, 768));
+    ASSERT_EQ(0, points.ReInit());
+    EXPECT_NEAR(1024.0f, points.GetPoint(0, false).x, 1e-3f);
+    EXPECT_NEAR(768.0f, points.GetPoint(0, false).y, 1e-3f);
 }
 
 class PointSets : public MeshFixture {};
