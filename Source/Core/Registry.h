@@ -32,7 +32,9 @@ public:
     }
 
     // Leaves the live IDs (the others keep their order) and joins the top of
-    // the free stack. A stale ID is ignored and gives false.
+    // the free stack; the entry keeps its contents until the ID is taken
+    // again. A stale ID is ignored and gives false, so no ID is ever on the
+    // free stack twice.
     bool Free(int id)
     {
         if (!IsLive(id))
@@ -81,11 +83,17 @@ public:
         m_LiveIDs.resize(kept);
     }
 
-    // Calls f(id, entry) for every live entry in creation order.
+    // Calls f(id, entry) for every live entry in creation order; f must not
+    // take or free IDs.
     template <class F> void ForEachLive(F f)
     {
-        for (std::size_t i = 0; i < m_LiveIDs.size(); ++i)
-            f(m_LiveIDs[i], m_Slots[Index(m_LiveIDs[i])].m_Entry);
+        for (const int id : m_LiveIDs)
+            f(id, m_Slots[Index(id)].m_Entry);
+    }
+    template <class F> void ForEachLive(F f) const
+    {
+        for (const int id : m_LiveIDs)
+            f(id, m_Slots[Index(id)].m_Entry);
     }
 
     // Forgets every entry and ID; the next Take gives 0.

@@ -8,6 +8,8 @@
 #include "Core/CoreTypes.h"
 #include "Core/Math/Vec3.h"
 #include "Core/Math/Vec4.h"
+#include "Core/Registry.h"
+#include "Core/Report.h"
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Render/LightManager/Light.h"
 
@@ -65,20 +67,22 @@ public:
     int GetMaxActiveLights() const { return m_MaxActiveLights; }
 
 private:
-    bool ValidID(int id) const { return id >= 0 && id < static_cast<int>(m_Lights.size()); }
-    // The light, or null after reporting message (a format taking the ID).
-    SLight* Checked(int id, const unsigned short* message);
+    // Setters reach deleted IDs too: only the range of slots ever taken counts.
+    bool ValidID(int id) const { return id >= 0 && static_cast<std::size_t>(id) < m_Lights.Capacity(); }
+    // The light, or null after reporting message (a format taking the ID)
+    // with the setter's place.
+    SLight* Checked(int id, SReportFormat message);
     int Enable(int id);
     int Disable(int id);
     // SetLight and LightEnable(TRUE) on index; a failure is reported with
-    // the matching message (formats taking the ID and the index).
-    bool PutOnDevice(int id, int index, const unsigned short* setFailure, const unsigned short* enableFailure);
+    // the matching message (formats taking the ID and the index) and the
+    // caller's place.
+    bool PutOnDevice(int id, int index, SReportFormat setFailure, SReportFormat enableFailure);
 
     IDirect3DDevice9* m_Device = nullptr;
     int m_MaxActiveLights = 0;
-    std::vector<SLight> m_Lights;
-    std::vector<int> m_ActiveIDs;
-    std::vector<int> m_FreeIDs;
+    // Its live IDs are the active IDs, in creation order.
+    CRegistry<SLight> m_Lights;
     std::vector<int> m_Slots;
 };
 
