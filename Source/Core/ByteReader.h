@@ -15,7 +15,7 @@
 namespace zelcore {
 
 class CByteReader {
-public:
+  public:
     CByteReader() = default;
     CByteReader(const void* data, std::size_t size) : m_Data(static_cast<const unsigned char*>(data)), m_Size(size) {}
 
@@ -29,16 +29,14 @@ public:
     // Moves to an absolute offset; past the end fails and stays put.
     bool Seek(std::size_t offset)
     {
-        if (m_Failed || offset > m_Size)
-            return Refuse();
+        if (m_Failed || offset > m_Size) return Refuse();
         m_Offset = offset;
         return true;
     }
 
     bool Skip(std::size_t count)
     {
-        if (!Ensure(count))
-            return false;
+        if (!Ensure(count)) return false;
         m_Offset += count;
         return true;
     }
@@ -54,8 +52,7 @@ public:
     // bytes of an empty buffer may also give null: test Failed().
     const unsigned char* Take(std::size_t count)
     {
-        if (!Ensure(count))
-            return nullptr;
+        if (!Ensure(count)) return nullptr;
         const unsigned char* p = m_Data + m_Offset;
         m_Offset += count;
         return p;
@@ -65,8 +62,7 @@ public:
     // reader gives a failed one.
     CByteReader Sub(std::size_t count)
     {
-        if (!Ensure(count))
-            return Refused();
+        if (!Ensure(count)) return Refused();
         CByteReader sub(m_Data + m_Offset, count);
         m_Offset += count;
         return sub;
@@ -75,12 +71,10 @@ public:
     bool Bytes(void* out, std::size_t count)
     {
         if (!Ensure(count)) {
-            if (count)
-                std::memset(out, 0, count);
+            if (count) std::memset(out, 0, count);
             return false;
         }
-        if (count)
-            std::memcpy(out, m_Data + m_Offset, count);
+        if (count) std::memcpy(out, m_Data + m_Offset, count);
         m_Offset += count;
         return true;
     }
@@ -89,8 +83,7 @@ public:
     // on failure nothing is written (the byte count may not fit a size_t).
     bool Array(void* out, std::size_t count, std::size_t size)
     {
-        if (!Has(count, size))
-            return Refuse();
+        if (!Has(count, size)) return Refuse();
         return Bytes(out, count * size);
     }
 
@@ -108,30 +101,25 @@ public:
     {
         const unsigned char* p = Take(size);
         if (m_Failed || size == 0 || std::memchr(p, 0, size) == nullptr) {
-            if (size)
-                std::memset(out, 0, size);
+            if (size) std::memset(out, 0, size);
             return Refuse();
         }
         std::memcpy(out, p, size);
         return true;
     }
 
-private:
+  private:
     template <class T> T Little()
     {
         const unsigned char* p = Take(sizeof(T));
-        if (!p)
-            return T(0);
+        if (!p) return T(0);
         T value = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i)
             value = static_cast<T>(value | static_cast<T>(static_cast<T>(p[i]) << (8 * i)));
         return value;
     }
 
-    bool Ensure(std::size_t count)
-    {
-        return !m_Failed && count <= Remaining() ? true : Refuse();
-    }
+    bool Ensure(std::size_t count) { return !m_Failed && count <= Remaining() ? true : Refuse(); }
 
     bool Refuse()
     {

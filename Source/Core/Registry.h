@@ -12,7 +12,7 @@
 namespace zelcore {
 
 template <class Entry> class CRegistry {
-public:
+  public:
     // The most recently freed ID, or a new one at the end; its entry is reset
     // to a default one and the ID joins the end of the live IDs.
     int Take()
@@ -37,18 +37,14 @@ public:
     // free stack twice.
     bool Free(int id)
     {
-        if (!IsLive(id))
-            return false;
+        if (!IsLive(id)) return false;
         m_Slots[Index(id)].m_Live = false;
         m_LiveIDs.erase(std::find(m_LiveIDs.begin(), m_LiveIDs.end(), id));
         m_FreeIDs.push_back(id);
         return true;
     }
 
-    bool IsLive(int id) const
-    {
-        return id >= 0 && Index(id) < m_Slots.size() && m_Slots[Index(id)].m_Live;
-    }
+    bool IsLive(int id) const { return id >= 0 && Index(id) < m_Slots.size() && m_Slots[Index(id)].m_Live; }
 
     // Null for an ID that names no live entry.
     Entry* Find(int id) { return IsLive(id) ? &m_Slots[Index(id)].m_Entry : nullptr; }
@@ -111,7 +107,7 @@ public:
         m_LiveIDs.reserve(count);
     }
 
-private:
+  private:
     struct SSlot {
         Entry m_Entry{};
         bool m_Live = false;

@@ -76,7 +76,7 @@ TEST(Registry, FindAndIsLiveRefuseStaleFreedAndOutOfRangeIDs)
         int m_ID;
         bool m_Live;
     };
-    const SCase cases[] = {{-1, false}, {INT_MIN, false}, {0, false}, {1, false},
+    const SCase cases[] = {{-1, false}, {INT_MIN, false}, {0, false},      {1, false},
                            {2, true},   {3, false},       {INT_MAX, false}};
     for (const SCase& c : cases) {
         EXPECT_EQ(registry.IsLive(c.m_ID), c.m_Live) << "ID " << c.m_ID;

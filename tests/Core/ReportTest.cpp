@@ -23,8 +23,14 @@ using namespace zelplat::literals;
 
 namespace {
 
-std::string PendingFile() { return zelplat::WideToUtf8(PendingError().m_File); }
-std::string PendingMessage() { return zelplat::WideToUtf8(PendingError().m_Message); }
+std::string PendingFile()
+{
+    return zelplat::WideToUtf8(PendingError().m_File);
+}
+std::string PendingMessage()
+{
+    return zelplat::WideToUtf8(PendingError().m_Message);
+}
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -95,8 +101,9 @@ TEST(Report, DeviceFailuresAreErrorsOfTheLogNamingTheReportingStatement)
     const std::string where = "ReportTest.cpp Line: " + std::to_string(line);
     EXPECT_TRUE(capture.Contains("ERROR: Device. The shader log: 100% wrong %s")) << capture.Text();
     EXPECT_TRUE(capture.Contains(where)) << capture.Text();
-    EXPECT_NE(log.find("<font face=\"Arial\" size=\"2\" color=\"#FF0000\"><b>ERROR: Device. The shader log: 100% wrong %s"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("<font face=\"Arial\" size=\"2\" color=\"#FF0000\"><b>ERROR: Device. The shader log: 100% wrong %s"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find(where), std::string::npos) << log;
 }

@@ -27,10 +27,10 @@ struct SReportFormat {
 
 // Report arguments travel through a C variadic call: only numbers, enums and
 // pointers survive it (a wide string is passed as its c_str()).
-template <typename... Args>
-inline constexpr bool kReportArguments =
-    ((std::is_arithmetic_v<Args> || std::is_enum_v<Args> || std::is_pointer_v<Args> ||
-      std::is_null_pointer_v<Args>) && ...);
+template <typename T>
+inline constexpr bool kReportArgument =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> || std::is_null_pointer_v<T>;
+template <typename... Args> inline constexpr bool kReportArguments = (kReportArgument<Args> && ...);
 
 // Called with the whole message (borrowed for the call) and the place of the
 // reporting statement.
