@@ -10,6 +10,7 @@
 
 #include "Core/DebugSystem.h"
 #include "Core/Error.h"
+#include "Platform/Debug/DebugOutput.h"
 #include "Platform/Text/WideConvert.h"
 #include "Platform/Text/WideFormat.h"
 
@@ -27,9 +28,13 @@ CDebugSystem& Log()
 }
 
 // The message is an argument, not a format: a GL log may hold percent signs.
+// The record keeps 259 units; a GL log is often longer and the developer needs
+// all of it, so a longer message follows whole on the debugger channel.
 void ReportPlatformFailure(const unsigned short* message, const char* file, int line)
 {
     ReportAt(EReportKind::Error, file, line, ZW("%s"), message);
+    if (zelplat::WideLength(message) >= static_cast<std::size_t>(CError::kFieldSize))
+        OutputDebugStringW(zelplat::WideFormat(ZW("%s\n"), message).c_str());
 }
 
 // The sink stays after unload begins: the log it reaches is never destroyed.

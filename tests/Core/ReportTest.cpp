@@ -108,6 +108,15 @@ TEST(Report, DeviceFailuresAreErrorsOfTheLogNamingTheReportingStatement)
     EXPECT_NE(log.find(where), std::string::npos) << log;
 }
 
+TEST(Report, ADeviceFailureLongerThanTheRecordReachesTheDebuggerChannelWhole)
+{
+    const std::string log(600, 'x');
+    zeltest::ReportCapture capture;
+    zelplat::ReportDeviceFailure(u"Link: %S"_w, log.c_str());
+    EXPECT_EQ(PendingMessage().size(), std::size_t(CError::kFieldSize - 1));
+    EXPECT_TRUE(capture.Contains("Device. Link: " + log + "\n")) << capture.Text();
+}
+
 TEST(Report, WithoutTheSinkAPlatformFailureStillReachesTheDebuggerChannel)
 {
     zeltest::ReportCapture capture;
