@@ -71,3 +71,15 @@
 #include "Render/LightManager/Light.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/Material/Material.h"
+
+// The render system: the device's life, the frame and the drawing facade.
+#include "Core/DataFile.h"
+#include "Render/RenderSystem/DevInitParams.h"
+#include "Render/RenderSystem/RenderSystem.h"
+
+// Keyframe tracks, animation sets, frame trees and bones.
+#include "Animation/KeyFrame.h"
+#include "Animation/AnimationKey.h"
+#include "Animation/AnimationFrame.h"
+#include "Animation/AnimationBone.h"
+#include "Animation/AnimationSet.h"
