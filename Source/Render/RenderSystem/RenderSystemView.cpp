@@ -36,10 +36,10 @@ D3DMATRIX ToDevice(const Mat4f& m)
 
 } // namespace
 
-bool CRenderSystem::Missing(const void* object, std::source_location where)
+bool CRenderSystem::Missing(const void* object, SReportFormat message)
 {
     if (object) return false;
-    ReportAt(EReportKind::Error, where.file_name(), static_cast<int>(where.line()), ZW("Null memory\n"));
+    ReportError(message);
     return true;
 }
 
