@@ -246,7 +246,7 @@ ZELRESULT CLightManager::ReInit(IDirect3DDevice9* device)
         ZEL_ERROR("Null memory\n");
         return ZEL_FAIL;
     }
-    m_Device = device;
+    m_Device = zelplat::TRefPtr<IDirect3DDevice9>(device);
     return Reset();
 }
 
@@ -254,6 +254,7 @@ ZELRESULT CLightManager::Release()
 {
     DisableAllLights();
     m_Lights.Clear();
+    m_Device.Reset();
     return 0;
 }
 

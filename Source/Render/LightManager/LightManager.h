@@ -11,13 +11,16 @@
 #include "Core/Registry.h"
 #include "Core/Report.h"
 #include "Platform/Device/D3D9Interfaces.h"
+#include "Platform/Device/RefPtr.h"
 #include "Render/LightManager/Light.h"
 
 namespace zelcore {
 
 // Setters store only; the device sees a change at UpdateLight, at enabling or
 // at Reset. Setters and the ID operations return 1 on success and 0, with a
-// report, for an ID outside the lights vector. The device is borrowed.
+// report, for an ID outside the lights vector. The manager holds a reference
+// on its device from construction (or ReInit) to Release, so it may outlive
+// the game's own reference; a copy holds one of its own.
 class CLightManager {
 public:
     // Reads MaxActiveLights from the device; a null device is reported and
@@ -55,8 +58,10 @@ public:
 
     // After a device reset: sends every light on a device index again; 0.
     ZELRESULT Reset();
-    // With a new device; the limit is not read again. ZEL_FAIL for null.
+    // With a new device, whose reference replaces the old one's; the limit is
+    // not read again. ZEL_FAIL for null.
     ZELRESULT ReInit(IDirect3DDevice9* device);
+    // Disables the lights, forgets them and gives the device reference back.
     ZELRESULT Release();
 
     // Read access for the render system and tests; null for an invalid ID.
@@ -79,7 +84,7 @@ private:
     // caller's place.
     bool PutOnDevice(int id, int index, SReportFormat setFailure, SReportFormat enableFailure);
 
-    IDirect3DDevice9* m_Device = nullptr;
+    zelplat::TRefPtr<IDirect3DDevice9> m_Device;
     int m_MaxActiveLights = 0;
     // Its live IDs are the active IDs, in creation order.
     CRegistry<SLight> m_Lights;
