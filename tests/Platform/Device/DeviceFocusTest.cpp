@@ -7,6 +7,7 @@
 #include "Platform/Window/WindowSimulation.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct SFocusRoad {
     // Takes the focus from window, which has it; other is a second window.
     std::function<void(HWND window, HWND other)> takeAway;
 };
+
+void PrintTo(const SFocusRoad& road, std::ostream* out)
+{
+    *out << road.name;
+}
 
 class DeviceFocusTest : public ::testing::TestWithParam<SFocusRoad> {};
 
