@@ -160,6 +160,8 @@ CGLDevice::~CGLDevice()
         glDeleteBuffers(1, &m_ConstantUbo);
         glDeleteSamplers(kSamplers, m_Samplers);
         glDeleteTextures(1, &m_WhiteTexture);
+    } else {
+        m_SwapChain.Forget();
     }
     m_Context.reset();
     m_D3D->Release();

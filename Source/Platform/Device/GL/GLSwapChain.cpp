@@ -84,15 +84,20 @@ bool CGLSwapChain::Create(CGLDevice* device, CGLContext& context, SDL_Window* wi
 
 void CGLSwapChain::Destroy()
 {
+    const GLuint fbos[2] = {m_Fbo, m_PresentedFbo};
+    const GLuint rbs[3] = {m_ColorBuffer, m_DepthBuffer, m_PresentedBuffer};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(3, rbs);
+    Forget();
+}
+
+void CGLSwapChain::Forget()
+{
     if (m_DepthSurface)
         m_DepthSurface->ReleaseInternal();
     if (m_BackBufferSurface)
         m_BackBufferSurface->ReleaseInternal();
     m_DepthSurface = m_BackBufferSurface = nullptr;
-    const GLuint fbos[2] = {m_Fbo, m_PresentedFbo};
-    const GLuint rbs[3] = {m_ColorBuffer, m_DepthBuffer, m_PresentedBuffer};
-    glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(3, rbs);
     m_Fbo = m_PresentedFbo = m_ColorBuffer = m_DepthBuffer = m_PresentedBuffer = 0;
     m_Stencil = false;
 }

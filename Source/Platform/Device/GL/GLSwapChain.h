@@ -28,8 +28,10 @@ public:
     // the window's drawable, X8R8G8B8), and binds the back buffer for drawing.
     // The context must be current. False, with a report, when GL refuses them.
     bool Create(CGLDevice* device, CGLContext& context, SDL_Window* window, D3DPRESENT_PARAMETERS& params);
-    // Gives the buffers back to GL; the context must be current.
+    // Gives the buffers back to GL and lets the surfaces go; the context must be current.
     void Destroy();
+    // Lets the surfaces go and forgets the buffers, for a context already gone.
+    void Forget();
 
     GLuint Framebuffer() const { return m_Fbo; }
     bool HasDepth() const { return m_DepthBuffer != 0; }
