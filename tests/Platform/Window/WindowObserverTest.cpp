@@ -34,7 +34,7 @@ class WindowObserverTest : public WindowFixture {
         WindowFixture::SetUp();
         seen.clear();
         zelplat::AddWindowObserver(&Observe, nullptr);
-        zelplat::AddWindowObserver(&Observe, nullptr);  // once only
+        zelplat::AddWindowObserver(&Observe, nullptr); // once only
     }
 
     void TearDown() override

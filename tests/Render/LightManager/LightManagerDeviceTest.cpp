@@ -12,7 +12,7 @@ using namespace zelcore;
 namespace {
 
 class LightManagerDeviceTest : public zeltest::DeviceFixture {
-protected:
+  protected:
     ULONG References(IDirect3DDevice9* device)
     {
         const ULONG refs = device->AddRef() - 1;
