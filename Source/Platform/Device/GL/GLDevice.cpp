@@ -14,6 +14,7 @@
 using namespace zelplat::literals;
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -804,8 +805,10 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     if (FAILED(prepared))
         return prepared;
     CGLVertexDeclaration* layout = CurrentLayout();
-    if (layout->Traits().streamMask & ~1u)
+    if (layout->Traits().streamMask & ~1u) {
+        ReportDeviceFailure(u"DrawPrimitiveUP. The layout reads streams other than stream 0."_w);
         return D3DERR_INVALIDCALL;
+    }
     // The last vertex copied must hold every element the layout reads.
     if (layout->StreamExtent(0) > VertexStreamZeroStride) {
         ReportDeviceFailure(u"DrawPrimitiveUP. A stride of %u bytes is shorter than the %u bytes of a vertex."_w,
@@ -996,10 +999,10 @@ HRESULT CGLDevice::CheckStreamRanges(UINT startVertex, UINT vertices) const
                             startVertex);
         return D3DERR_INVALIDCALL;
     }
-    const uint16_t streams = layout->Traits().streamMask;
-    for (int s = 0; s < kStreams; ++s) {
+    for (uint32_t streams = layout->Traits().streamMask; streams; streams &= streams - 1) {
+        const int s = std::countr_zero(streams);
         const SStream& stream = m_Streams[s];
-        if (!(streams & (1u << s)) || !stream.buffer)
+        if (!stream.buffer)
             continue;
         const uint64_t needed = uint64_t(stream.offset) + (end - 1) * stream.stride + layout->StreamExtent(s);
         if (needed > stream.buffer->Length()) {
