@@ -250,6 +250,12 @@ ZELRESULT CLightManager::ReInit(IDirect3DDevice9* device)
     return Reset();
 }
 
+ZELRESULT CLightManager::ReleaseAndSave()
+{
+    m_Device.Reset();
+    return 0;
+}
+
 ZELRESULT CLightManager::Release()
 {
     DisableAllLights();

@@ -61,6 +61,10 @@ public:
     // With a new device, whose reference replaces the old one's; the limit is
     // not read again. ZEL_FAIL for null.
     ZELRESULT ReInit(IDirect3DDevice9* device);
+    // Before the device is re-created: gives the device reference back and
+    // keeps every light as it is, for ReInit to send to the new device; the
+    // calls in between that reach the device fail as without one. 0.
+    ZELRESULT ReleaseAndSave();
     // Disables the lights, forgets them and gives the device reference back.
     ZELRESULT Release();
 

@@ -324,7 +324,7 @@ TEST_F(DeviceStateReuseTest, FailuresAreLibraryErrorsNamingTheDeviceAndTheReport
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].rfind("ERROR: Device. ", 0), 0u) << texts[0];
     EXPECT_NE(texts[0].find("/no such directory/shot.png"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[1].find("GLDevice.cpp Line: "), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("GLSwapChain.cpp Line: "), std::string::npos) << texts[1];
     EXPECT_NE(log.find(texts[0]), std::string::npos) << log;
     EXPECT_NE(log.find(texts[1]), std::string::npos) << log;
 }

@@ -58,3 +58,23 @@ TEST_F(LightManagerDeviceTest, ReInitMovesTheReferenceToTheNewDevice)
     lights.Release();
     EXPECT_EQ(References(m_Device), 1u);
 }
+
+TEST_F(LightManagerDeviceTest, ReleaseAndSaveLetsTheDeviceGoAndReInitPutsTheLightsOnTheNewOne)
+{
+    CLightManager lights(m_Device);
+    const int id = lights.CreateLight();
+    lights.SetType(id, D3DLIGHT_POINT);
+    lights.SetRange(id, 5.0f);
+    ASSERT_EQ(lights.EnableLight(id, true), 1);
+    EXPECT_EQ(lights.ReleaseAndSave(), 0);
+    EXPECT_EQ(References(m_Device), 1u) << "only the game's reference is left";
+    ASSERT_NE(RecreateDevice(), nullptr);
+    EXPECT_EQ(lights.ReInit(m_Device), 0);
+    D3DLIGHT9 light{};
+    ASSERT_EQ(m_Device->GetLight(0, &light), D3D_OK);
+    EXPECT_EQ(light.Type, D3DLIGHT_POINT);
+    EXPECT_EQ(light.Range, 5.0f);
+    BOOL enabled = FALSE;
+    ASSERT_EQ(m_Device->GetLightEnable(0, &enabled), D3D_OK);
+    EXPECT_EQ(enabled, TRUE);
+}
