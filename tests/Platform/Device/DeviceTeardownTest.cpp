@@ -10,6 +10,7 @@
 #include "Window/WindowSystem.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -39,6 +40,16 @@ const char* Name(EReleaseOrder order)
     case EReleaseOrder::Interleaved: return "Interleaved";
     }
     return "";
+}
+
+void PrintTo(EWindowEnd end, std::ostream* out)
+{
+    *out << Name(end);
+}
+
+void PrintTo(EReleaseOrder order, std::ostream* out)
+{
+    *out << Name(order);
 }
 
 void Pump()
