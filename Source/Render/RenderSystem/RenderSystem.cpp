@@ -216,8 +216,10 @@ ZELRESULT CRenderSystem::ReleaseAndSave()
         ZEL_ERROR("ReleaseAndSave. Release and save render setings manager.");
         return ZEL_FAIL;
     }
-    // Meshes, fonts and lights are left alone: their device objects belong to
-    // the managers above, and lights are sent again by their ReInit.
+    // Meshes and fonts are left alone: their device objects belong to the
+    // managers above. The light manager keeps its lights, which its ReInit
+    // sends to the new device, and gives back its reference on the old one.
+    if (m_LightManager) m_LightManager->ReleaseAndSave();
     if (m_Device && m_Device->Release() != 0) ZEL_ERROR("No delete device.");
     m_Device = nullptr;
     return ZEL_OK;

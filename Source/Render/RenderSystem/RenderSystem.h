@@ -11,6 +11,7 @@
 #include "Core/Math/Rect2.h"
 #include "Core/Math/Vec3.h"
 #include "Core/Math/Vec4.h"
+#include "Core/Report.h"
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Render/RenderSystem/DevInitParams.h"
 #include <vector>
@@ -249,7 +250,8 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    static bool Missing(const void* object, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    static bool Missing(const void* object, SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(),
+                                                                                  __builtin_LINE()));
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();

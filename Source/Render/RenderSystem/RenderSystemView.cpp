@@ -37,10 +37,10 @@ D3DMATRIX ToDevice(const Mat4f& m)
 
 } // namespace
 
-bool CRenderSystem::Missing(const void* object, const char* file, int line)
+bool CRenderSystem::Missing(const void* object, SReportFormat message)
 {
     if (object) return false;
-    ReportAt(EReportKind::Error, file, line, ZW("Null memory\n"));
+    ReportError(message);
     return true;
 }
 
