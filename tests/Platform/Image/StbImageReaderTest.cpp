@@ -302,11 +302,11 @@ TEST(StbImageReader, RefusesJpegHuffmanTableOfMoreThan256Codes)
 TEST(StbImageReader, PngChunkLongerThanTheFileIsRefusedBeforeStbAllocatesIt)
 {
     const std::vector<uint8_t> png = WritePng(2, 2, 4, std::vector<uint8_t>(16, 200));
-    EXPECT_TRUE(StbCanReadSafely(png.data(), png.size()));
+    EXPECT_EQ(StbInputProblem(png.data(), png.size()), nullptr);
     std::vector<uint8_t> cut(png.begin(), png.begin() + 33); // signature and IHDR
     for (uint8_t b : std::initializer_list<uint8_t>{0xFE, 0xFE, 0xFE, 0xFE, 'I', 'D', 'A', 'T', 0x78, 0x9C})
         cut.push_back(b);
-    EXPECT_FALSE(StbCanReadSafely(cut.data(), cut.size()));
+    EXPECT_NE(StbInputProblem(cut.data(), cut.size()), nullptr);
     EXPECT_TRUE(Refuses(cut));
 }
 
