@@ -3,6 +3,7 @@
 // parameters outside their ranges are refused before stb sees them, with the
 // reason.
 #include "ImageTestSupport.h"
+#include "JpegSamples.h"
 #include "Platform/Image/ImageDecoder.h"
 #include "Platform/Image/JpegInputCheck.h"
 
@@ -37,7 +38,21 @@ class JpegWriter {
         return *this;
     }
     JpegWriter& Quantisation() { return Segment(0xDB, Ones(65, 0)); }
-    JpegWriter& Frame(uint8_t marker = 0xC2) { return Segment(marker, {8, 0, 8, 0, 8, 1, 1, 0x11, 0}); }
+    // 16-bit entries: the DC one first, then 63 ones.
+    JpegWriter& Quantisation16(uint16_t dc)
+    {
+        std::vector<uint8_t> payload = {0x10, uint8_t(dc >> 8), uint8_t(dc)};
+        for (int i = 1; i < 64; ++i) {
+            payload.push_back(0);
+            payload.push_back(1);
+        }
+        return Segment(0xDB, payload);
+    }
+    // Grey, 8 pixels high, width pixels wide.
+    JpegWriter& Frame(uint8_t marker = 0xC2, uint8_t width = 8)
+    {
+        return Segment(marker, {8, 0, 8, 0, width, 1, 1, 0x11, 0});
+    }
     // One code of one bit, '0', for symbol.
     JpegWriter& Table(uint8_t classAndSlot, uint8_t symbol)
     {
@@ -179,4 +194,54 @@ TEST(JpegInputCheck, ScanWhoseDataEndsInsideACoefficientIsRefused)
                                           .Scan(0, 0, 1, 63, 0, 0, {})
                                           .End();
     EXPECT_NE(RefusalOf(file).find("ends inside"), std::string::npos) << RefusalOf(file);
+}
+
+// stb sums the DC differences in an int and multiplies the sum by the
+// quantisation entry: two blocks of the largest difference and a 16-bit entry
+// of 65535 overflow it.
+TEST(JpegInputCheck, DcSumsThatOverflowAreRefused)
+{
+    // Per block: DC code '0', 15 one bits (+32767), AC code '0' (end of block).
+    const std::vector<uint8_t> twoBlocks = {0x7F, 0xFF, 0x00, 0x3F, 0xFF, 0x00, 0xBF};
+    auto file = [&](uint16_t dc) {
+        return JpegWriter()
+            .Quantisation16(dc)
+            .Frame(0xC0, 16)
+            .Table(kDhtDc0, 15)
+            .Table(kDhtAc0, 0x00)
+            .Scan(0, 0, 0, 63, 0, 0, twoBlocks)
+            .End();
+    };
+    EXPECT_EQ(RefusalOf(file(2)), "") << "the same data with a small entry decodes";
+    EXPECT_NE(RefusalOf(file(65535)).find("overflow"), std::string::npos) << RefusalOf(file(65535));
+}
+
+TEST(JpegInputCheck, EncodedSamplesStillDecode)
+{
+    for (const std::vector<uint8_t>* file :
+         {&imagetest::kProgressive420, &imagetest::kProgressive444Restart, &imagetest::kBaseline422Restart}) {
+        EXPECT_EQ(JpegInputProblem(file->data(), file->size()), nullptr);
+        DecodedImage image;
+        ASSERT_TRUE(DecodeImage(file->data(), file->size(), image)) << ImageFailureReason();
+        EXPECT_EQ(image.width, 27u);
+        EXPECT_EQ(image.height, 19u);
+    }
+}
+
+// Run under the sanitizers, this shows that no cut leads stb into undefined
+// behaviour: every prefix of each sample, closed with an end marker, is decoded
+// or refused, and the cuts inside a code are refused.
+TEST(JpegInputCheck, EverySampleCutShortIsDecodedOrRefused)
+{
+    for (const std::vector<uint8_t>* sample :
+         {&imagetest::kProgressive420, &imagetest::kProgressive444Restart, &imagetest::kBaseline422Restart}) {
+        size_t refused = 0;
+        for (size_t keep = 2; keep + 2 < sample->size(); ++keep) {
+            std::vector<uint8_t> cut(sample->begin(), sample->begin() + keep);
+            cut.push_back(0xFF);
+            cut.push_back(0xD9);
+            if (!RefusalOf(cut).empty()) ++refused;
+        }
+        EXPECT_GT(refused, 0u);
+    }
 }
