@@ -178,9 +178,9 @@ const char* CheckScanTables(const Walk& walk, const JpegScan& scan, uint32_t ind
 {
     const bool usesDc = !walk.frame.progressive || (scan.start == 0 && scan.high == 0);
     const bool usesAc = !walk.frame.progressive || scan.start != 0;
-    if (usesDc && (scan.dc[index] >= kJpegTableSlots || !walk.tables.dc[scan.dc[index]].defined))
+    if (usesDc && !walk.tables.dc[scan.dc[index]].defined)
         return "a JPEG scan uses a DC Huffman table that no segment defined";
-    if (usesAc && (scan.ac[index] >= kJpegTableSlots || !walk.tables.ac[scan.ac[index]].defined))
+    if (usesAc && !walk.tables.ac[scan.ac[index]].defined)
         return "a JPEG scan uses an AC Huffman table that no segment defined";
     return nullptr;
 }
@@ -212,6 +212,9 @@ const char* ReadScanHeader(const Walk& walk, size_t at, JpegScan& scan)
             if (scan.component[j] == scan.component[i]) return "a JPEG scan names a component twice";
         scan.dc[i] = bytes.At(at + 4 + 2 * i) >> 4;
         scan.ac[i] = bytes.At(at + 4 + 2 * i) & 15;
+        // stb refuses such a slot whether or not the scan decodes with it.
+        if (scan.dc[i] >= kJpegTableSlots || scan.ac[i] >= kJpegTableSlots)
+            return "a JPEG scan names a Huffman table slot past 3";
         if (const char* problem = CheckScanTables(walk, scan, i)) return problem;
     }
     return nullptr;

@@ -174,6 +174,11 @@ TEST(JpegInputCheck, ScanNamingComponentsBadlyIsRefused)
     const std::vector<uint8_t> unknownFile = unknown.End();
     EXPECT_NE(RefusalOf(unknownFile).find("component"), std::string::npos);
 
+    // The fuzz run's find: an AC slot of 8 in a DC scan, which never decodes with it.
+    const std::vector<uint8_t> slotFile =
+        JpegWriter().Quantisation().Frame().Table(kDhtDc0, 0).Scan(0, 8, 0, 0, 0, 0, kOneZeroDc).End();
+    EXPECT_NE(RefusalOf(slotFile).find("slot past 3"), std::string::npos) << RefusalOf(slotFile);
+
     JpegWriter early;
     early.Quantisation().Table(kDhtDc0, 0).Scan(0, 0, 0, 0, 0, 0, kOneZeroDc).Frame();
     const std::vector<uint8_t> earlyFile = early.End();
