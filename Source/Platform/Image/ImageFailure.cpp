@@ -16,8 +16,14 @@ bool RefuseImage(const char* reason)
     return false;
 }
 
-void ClearImageFailure() { t_Reason = ""; }
+void ClearImageFailure()
+{
+    t_Reason = "";
+}
 
-const char* ImageFailureReason() { return t_Reason; }
+const char* ImageFailureReason()
+{
+    return t_Reason;
+}
 
 } // namespace zelplat

@@ -19,19 +19,24 @@ constexpr const char* kEndsInside = "a JPEG scan's data ends inside a code";
 constexpr const char* kBadCode = "a JPEG scan holds a code its table does not have";
 constexpr const char* kDcOverflow = "a JPEG scan's DC values overflow";
 
-constexpr uint32_t kBitMask[17] = {0,   1,    3,    7,    15,   31,    63,    127,  255,
-                                   511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
-constexpr int32_t kBias[16] = {0,    -1,   -3,    -7,    -15,   -31,   -63,   -127,
+constexpr uint32_t kBitMask[17] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+constexpr int32_t kBias[16] = {0,    -1,   -3,    -7,    -15,   -31,   -63,    -127,
                                -255, -511, -1023, -2047, -4095, -8191, -16383, -32767};
 // Zigzag order to row-major position; corrupt runs past 63 land on 63.
-constexpr uint8_t kDezigzag[64 + 15] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
-    6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
-    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+constexpr uint8_t kDezigzag[64 + 15] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
+                                        40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
+                                        29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54,
+                                        47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
-uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (-n & 31)); }
+uint32_t RotateLeft(uint32_t x, int n)
+{
+    return (x << n) | (x >> (-n & 31));
+}
 
-bool IsRestart(uint32_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
+bool IsRestart(uint32_t marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
 
 void BuildFastAc(JpegHuffman& h)
 {
@@ -337,8 +342,8 @@ class Replay {
 };
 
 // One block of a scan: which decoder stb runs for it.
-bool ReplayBlock(Replay& replay, const JpegFrame& frame, const JpegTables& tables, const JpegScan& scan,
-                 uint32_t index, uint32_t x, uint32_t y, CJpegCoefficientMap& coefficients)
+bool ReplayBlock(Replay& replay, const JpegFrame& frame, const JpegTables& tables, const JpegScan& scan, uint32_t index,
+                 uint32_t x, uint32_t y, CJpegCoefficientMap& coefficients)
 {
     const uint32_t component = scan.component[index];
     const JpegHuffman& dc = tables.dc[scan.dc[index]];

@@ -46,7 +46,10 @@ bool HasNoSegment(uint8_t marker)
     return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= kStartOfImage);
 }
 
-uint32_t BigEndian16(const JpegBytes& bytes, size_t at) { return (bytes.At(at) << 8) | bytes.At(at + 1); }
+uint32_t BigEndian16(const JpegBytes& bytes, size_t at)
+{
+    return (bytes.At(at) << 8) | bytes.At(at + 1);
+}
 
 const char* ReadTables(Walk& walk, size_t at, int64_t length)
 {
@@ -230,14 +233,21 @@ const char* ReadScan(Walk& walk, size_t at, uint32_t length)
 const char* ReadSegment(Walk& walk, uint8_t marker, size_t at, uint32_t length)
 {
     switch (marker) {
-    case kDefineHuffmanTable: return ReadTables(walk, at + 2, int64_t(length) - 2);
-    case kDefineQuantisation: return ReadQuantisation(walk, at + 2, int64_t(length) - 2);
-    case kDefineRestartInterval: walk.tables.restartInterval = BigEndian16(walk.bytes, at + 2); return nullptr;
+    case kDefineHuffmanTable:
+        return ReadTables(walk, at + 2, int64_t(length) - 2);
+    case kDefineQuantisation:
+        return ReadQuantisation(walk, at + 2, int64_t(length) - 2);
+    case kDefineRestartInterval:
+        walk.tables.restartInterval = BigEndian16(walk.bytes, at + 2);
+        return nullptr;
     case kBaselineFrame:
     case kExtendedFrame:
-    case kProgressiveFrame: return ReadFrame(walk, at, marker);
-    case kStartOfScan: return ReadScan(walk, at, length);
-    default: return nullptr;
+    case kProgressiveFrame:
+        return ReadFrame(walk, at, marker);
+    case kStartOfScan:
+        return ReadScan(walk, at, length);
+    default:
+        return nullptr;
     }
 }
 

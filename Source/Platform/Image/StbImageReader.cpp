@@ -21,7 +21,10 @@ namespace {
 // stb reads parts of its state that a corrupt file never filled (the tables
 // of a JPEG scan, coefficients no scan wrote); zeroed memory makes what it
 // then reads defined, whatever the heap held before.
-void* StbAllocate(size_t size) { return std::calloc(1, size); }
+void* StbAllocate(size_t size)
+{
+    return std::calloc(1, size);
+}
 
 void* StbReallocate(void* block, size_t oldSize, size_t newSize)
 {
@@ -147,11 +150,16 @@ uint64_t StbPeakBytes(const StbHeader& h)
     const uint64_t pixels = h.width * h.height;
     const uint64_t samples = pixels * h.channels * h.sampleBytes;
     switch (h.format) {
-    case StbFormat::Png: return 3 * samples;
-    case StbFormat::Jpeg: return ((h.width + 15) & ~15ull) * ((h.height + 15) & ~15ull) * h.channels * 3 + samples;
-    case StbFormat::Gif: return pixels * 9;
-    case StbFormat::Hdr: return pixels * kHdrBytesPerPixel;
-    case StbFormat::Other: return 3 * samples;
+    case StbFormat::Png:
+        return 3 * samples;
+    case StbFormat::Jpeg:
+        return ((h.width + 15) & ~15ull) * ((h.height + 15) & ~15ull) * h.channels * 3 + samples;
+    case StbFormat::Gif:
+        return pixels * 9;
+    case StbFormat::Hdr:
+        return pixels * kHdrBytesPerPixel;
+    case StbFormat::Other:
+        return 3 * samples;
     }
     return UINT64_MAX;
 }
@@ -164,7 +172,8 @@ uint64_t ReaderPeakBytes(const StbHeader& h)
     const uint64_t result = h.format == StbFormat::Hdr ? pixels * kHdrBytesPerPixel : pixels * h.channels;
     uint64_t chain = 0;
     for (uint32_t i = 0; i < MipLevelCount(uint32_t(h.width), uint32_t(h.height)); ++i)
-        chain += uint64_t(std::max<uint64_t>(1, h.width >> i)) * std::max<uint64_t>(1, h.height >> i) * kLdrBytesPerPixel;
+        chain +=
+            uint64_t(std::max<uint64_t>(1, h.width >> i)) * std::max<uint64_t>(1, h.height >> i) * kLdrBytesPerPixel;
     return std::max({StbPeakBytes(h), result + pixels * kLdrBytesPerPixel, chain});
 }
 
@@ -220,7 +229,8 @@ bool DecodeLevelZero(const uint8_t* data, size_t size, bool hdr, std::vector<uin
             stbi_loadf_from_callbacks(&kStreamCallbacks, &stream, &decodedWidth, &decodedHeight, &channels, 3));
         if (!pixels) return RefuseImage(stbi_failure_reason());
         if (stream.overran) return RefuseImage("the file ends inside its pixel data");
-        if (decodedWidth != width || decodedHeight != height) return RefuseImage("the image size changed while decoding");
+        if (decodedWidth != width || decodedHeight != height)
+            return RefuseImage("the image size changed while decoding");
         level = FromRgbFloat(pixels.get(), size_t(width) * size_t(height));
         return true;
     }
@@ -256,8 +266,8 @@ bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return RefuseImage(stbi_failure_reason());
     if (!WithinDimensions(width, height)) return RefuseImage("the image is larger than 16384 pixels a side");
     const bool hdr = stbi_is_hdr_from_memory(data, length) != 0;
-    const StbHeader header{FormatOf(data, size), uint64_t(width), uint64_t(height), uint64_t(std::clamp(channels, 1, 4)),
-                           stbi_is_16_bit_from_memory(data, length) ? 2u : 1u};
+    const StbHeader header{FormatOf(data, size), uint64_t(width), uint64_t(height),
+                           uint64_t(std::clamp(channels, 1, 4)), stbi_is_16_bit_from_memory(data, length) ? 2u : 1u};
     if (ReaderPeakBytes(header) > kImageMaxReaderBytes)
         return RefuseImage("decoding the image needs more memory than the reader may use");
 

@@ -2,10 +2,10 @@
 // the scans stb_image mishandles: tables no segment defined and scan
 // parameters outside their ranges are refused before stb sees them, with the
 // reason.
+#include "Platform/Image/JpegInputCheck.h"
 #include "ImageTestSupport.h"
 #include "JpegSamples.h"
 #include "Platform/Image/ImageDecoder.h"
-#include "Platform/Image/JpegInputCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,8 @@ TEST(JpegInputCheck, ScanWithTableNoSegmentDefinedIsRefused)
              .Scan(0, 0, 1, 63, 0, 0, {0x7F})
              .End(),
          "AC Huffman table"},
-        {"baseline without AC table", JpegWriter().Quantisation().Frame(0xC0).Table(kDhtDc0, 0).Scan(0, 0, 0, 63, 0, 0, {0x3F}).End(),
+        {"baseline without AC table",
+         JpegWriter().Quantisation().Frame(0xC0).Table(kDhtDc0, 0).Scan(0, 0, 0, 63, 0, 0, {0x3F}).End(),
          "AC Huffman table"},
     };
     for (const auto& c : cases) {
