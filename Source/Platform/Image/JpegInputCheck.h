@@ -1,7 +1,10 @@
-// Checks run on a JPEG's segments before stb_image sees them, for input the
-// stb release we build against mishandles: a Huffman table of more than 256
-// codes is written past its array, and a scan that names a table no segment
-// defined decodes from whatever memory stb allocated for it.
+// Checks run on a JPEG before stb_image sees it, for input the stb release we
+// build against mishandles: a Huffman table of more than 256 codes is written
+// past its array; a scan that names a table no segment defined decodes from
+// whatever memory stb allocated for it; scan parameters out of their ranges;
+// and, found by replaying each scan's data (JpegEntropyCheck), data that ends
+// inside a code and DC sums that overflow. A frame that would take stb past
+// the reader's memory bound is refused from its header.
 #pragma once
 
 #include <cstddef>

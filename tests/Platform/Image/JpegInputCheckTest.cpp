@@ -251,3 +251,18 @@ TEST(JpegInputCheck, EverySampleCutShortIsDecodedOrRefused)
         EXPECT_GT(refused, 0u);
     }
 }
+
+// No scan writes a DC coefficient and the one AC scan ends its only band at
+// once: stb reads coefficients it allocated but never wrote. Given zeroed
+// memory they are 0, the mid grey; from the heap (under the sanitizers, 0xBE
+// bytes) they put whatever the heap held into the texture.
+TEST(JpegInputCheck, CoefficientsNoScanWroteDecodeAsZero)
+{
+    const std::vector<uint8_t> file =
+        JpegWriter().Quantisation().Frame().Table(kDhtAc0, 0x00).Scan(0, 0, 1, 63, 0, 0, {0x7F}).End();
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image)) << ImageFailureReason();
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            ASSERT_EQ(imagetest::Texel(image.levels[0], 8, x, y), 0xFF808080u) << x << ", " << y;
+}
