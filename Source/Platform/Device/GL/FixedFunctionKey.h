@@ -37,6 +37,7 @@ struct SStageKey {
     uint8_t texGen;          // the D3DTSS_TCI_ value shifted down by 16
     uint8_t transformCount;  // D3DTTFF_COUNTn, 0 for none
     uint8_t projected;
+    uint8_t hasTexture;  // a texture is bound to the stage's sampler
 };
 
 struct SFixedFunctionKey {

@@ -156,6 +156,12 @@ void CGLDevice::ApplyBlend()
         srcAlpha = srcRgb;
         dstAlpha = dstRgb;
     }
+    if (!BackBufferHasAlpha(m_Params.BackBufferFormat)) {
+        srcRgb = FactorOverOpaqueTarget(srcRgb);
+        dstRgb = FactorOverOpaqueTarget(dstRgb);
+        srcAlpha = FactorOverOpaqueTarget(srcAlpha);
+        dstAlpha = FactorOverOpaqueTarget(dstAlpha);
+    }
     m_Context->BlendFunc(srcRgb, dstRgb, srcAlpha, dstAlpha);
     m_Context->BlendEquation(BlendOperation(rs[D3DRS_BLENDOP]), opAlpha);
     m_Context->BlendColor(rs[D3DRS_BLENDFACTOR]);
@@ -226,9 +232,13 @@ void CGLDevice::ApplyStreams()
     const uint16_t streams = layout->Traits().streamMask;
     for (int s = 0; s < kStreams; ++s) {
         const SStream& stream = m_Streams[s];
-        if ((streams & (1u << s)) && stream.buffer)
+        if (!(streams & (1u << s)))
+            continue;
+        if (stream.buffer)
             layout->BindStream(s, stream.buffer->Name(), stream.buffer->Serial(), stream.offset,
                                static_cast<GLsizei>(stream.stride));
+        else
+            layout->UnbindStream(s);
     }
     m_Dirty &= ~kGroupStreams;
 }
@@ -370,6 +380,7 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         k.texGen = static_cast<uint8_t>((st[D3DTSS_TEXCOORDINDEX] >> 16) & 0xf);
         k.transformCount = static_cast<uint8_t>(std::min<DWORD>(st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff, 4));
         k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
+        k.hasTexture = m_Textures[s] != nullptr;
         key.stageCount = static_cast<uint8_t>(s + 1);
     }
     return key;

@@ -307,20 +307,59 @@ std::string StageOp(uint8_t op, int stage)
     }
 }
 
-bool StageSamples(const SStageKey& st)
+// Whether an operation reads argument i (0 for arg0).
+bool OpReadsArg(uint8_t op, int i)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1: return i == 1;
+    case D3DTOP_SELECTARG2: return i == 2;
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP: return true;
+    default: return i != 0;
+    }
+}
+
+bool OpReadsTexture(uint8_t op, const uint8_t args[3])
+{
+    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM)
+        return true;
+    for (int i = 0; i < 3; ++i)
+        if (OpReadsArg(op, i) && (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return false;
+}
+
+bool ColorReadsTexture(const SStageKey& st)
+{
+    return OpReadsTexture(st.colorOp, st.colorArg);
+}
+
+bool AlphaReadsTexture(const SStageKey& st)
+{
+    return st.alphaOp != D3DTOP_DISABLE && OpReadsTexture(st.alphaOp, st.alphaArg);
+}
+
+// Whether the stage's arguments name the texture at all, read or not.
+bool StageNamesTexture(const SStageKey& st)
 {
     for (int i = 0; i < 3; ++i)
         if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
             return true;
-    return st.colorOp == D3DTOP_BLENDTEXTUREALPHA || st.colorOp == D3DTOP_BLENDTEXTUREALPHAPM ||
-           st.alphaOp == D3DTOP_BLENDTEXTUREALPHA || st.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM;
+    return ColorReadsTexture(st) || AlphaReadsTexture(st);
 }
 
+// Direct3D passes the stage's input on where an operation reads a texture
+// that is not bound.
 void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
 {
     const SStageKey& st = key.stages[s];
     const std::string n = Num(s);
-    if (StageSamples(st)) {
+    const bool colorPasses = !st.hasTexture && ColorReadsTexture(st);
+    const bool alphaPasses = !st.hasTexture && AlphaReadsTexture(st);
+    if (StageNamesTexture(st) && !st.hasTexture) {
+        // Only arguments that the operations leave unread see this.
+        out += "    vec4 tex" + n + " = vec4(1.0);\n";
+    } else if (StageNamesTexture(st)) {
         std::string coord = "vTex" + n + ".xy";
         if (st.projected && st.transformCount > 1)
             coord = "(vTex" + n + ".xy / vTex" + n + "[" + Num(st.transformCount - 1) + "])";
@@ -329,11 +368,12 @@ void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
     out += "    {\n";
     for (int i = 0; i < 3; ++i)
         out += "        vec4 a" + Num(i) + " = " + StageArg(st.colorArg[i], s, false) + ";\n";
-    out += "        vec3 rgb = clamp((" + StageOp(st.colorOp, s) + ").rgb, 0.0, 1.0);\n";
+    out += colorPasses ? "        vec3 rgb = current.rgb;\n"
+                       : "        vec3 rgb = clamp((" + StageOp(st.colorOp, s) + ").rgb, 0.0, 1.0);\n";
     std::string alpha = "current.a";
-    if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+    if (st.colorOp == D3DTOP_DOTPRODUCT3 && !colorPasses) {
         alpha = "rgb.r";
-    } else if (st.alphaOp != D3DTOP_DISABLE) {
+    } else if (st.alphaOp != D3DTOP_DISABLE && !alphaPasses) {
         for (int i = 0; i < 3; ++i)
             out += "        a" + Num(i) + " = " + StageArg(st.alphaArg[i], s, true) + ";\n";
         alpha = "clamp((" + StageOp(st.alphaOp, s) + ").a, 0.0, 1.0)";

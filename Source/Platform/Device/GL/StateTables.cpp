@@ -145,6 +145,21 @@ GLenum BlendOperation(DWORD d3dBlendOp)
     return Lookup(kBlendOps, d3dBlendOp, GL_FUNC_ADD);
 }
 
+bool BackBufferHasAlpha(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A2R10G10B10;
+}
+
+GLenum FactorOverOpaqueTarget(GLenum factor)
+{
+    switch (factor) {
+    case GL_DST_ALPHA: return GL_ONE;
+    case GL_ONE_MINUS_DST_ALPHA: return GL_ZERO;
+    case GL_SRC_ALPHA_SATURATE: return GL_ZERO;  // min(As, 1 - Ad)
+    default: return factor;
+    }
+}
+
 GLenum CompareFunction(DWORD d3dCmp)
 {
     return Lookup(kCompare, d3dCmp, GL_ALWAYS);
