@@ -81,6 +81,16 @@ protected:
                 {x2, y1, z, 1.f, color, 1.f, 0.f}, {x2, y2, z, 1.f, color, 1.f, 1.f}, {x1, y2, z, 1.f, color, 0.f, 1.f}};
     }
 
+    // Replaces the device with one made from m_Params, changed by the caller.
+    void RecreateDevice()
+    {
+        ASSERT_EQ(m_Device->Release(), 0u);
+        m_Device = nullptr;
+        ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_Params, &m_Device),
+                  D3D_OK);
+    }
+
     void DrawScreen(const std::vector<SScreenVertex>& vertices)
     {
         ASSERT_EQ(m_Device->SetFVF(kScreenFVF), D3D_OK);

@@ -17,17 +17,6 @@ protected:
         m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
         m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
-
-    // A device like the fixture's with another back buffer format.
-    void RecreateWithBackBuffer(D3DFORMAT format)
-    {
-        ASSERT_EQ(m_Device->Release(), 0u);
-        m_Device = nullptr;
-        m_Params.BackBufferFormat = format;
-        ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
-                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_Params, &m_Device),
-                  D3D_OK);
-    }
 };
 
 }  // namespace
@@ -186,7 +175,8 @@ TEST_F(Direct3DRulesTest, AnXRGBBackBufferBlendsWithADestinationAlphaOfOne)
         {D3DFMT_A8R8G8B8, D3DBLEND_INVDESTALPHA, D3DBLEND_DESTALPHA, 0x20c0ff},
     };
     for (const SCase& c : cases) {
-        RecreateWithBackBuffer(c.format);
+        m_Params.BackBufferFormat = c.format;
+        RecreateDevice();
         DrawDiffuseOnly();
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 0, 0, 0), 1.f, 0);
         const D3DRECT top = {0, 0, 64, 4};

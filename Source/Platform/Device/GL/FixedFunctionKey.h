@@ -61,6 +61,7 @@ struct SFixedFunctionKey {
     uint8_t fogMode;  // D3DFOGMODE
     uint8_t rangeFog;
     uint8_t flatShade;
+    uint8_t depthBias;  // a depth bias or slope-scaled bias is set
     uint8_t alphaFunc;  // D3DCMPFUNC, 0 when alpha testing is off
     uint8_t stageCount;
     SStageKey stages[8];

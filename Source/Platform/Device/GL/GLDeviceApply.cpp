@@ -46,9 +46,6 @@ uint8_t ColorSource(DWORD source, bool colorVertex)
     return source == D3DMCS_COLOR1 ? kFromDiffuse : source == D3DMCS_COLOR2 ? kFromSpecular : kFromMaterial;
 }
 
-// Smallest depth difference of a 24-bit buffer, the unit of GL's polygon offset.
-constexpr float kDepthUnitsPerBias = 16777215.f;
-
 GLuint CompileShader(GLenum type, const std::string& source)
 {
     const GLuint shader = glCreateShader(type);
@@ -204,9 +201,6 @@ void CGLDevice::ApplyRaster()
     m_Context->PolygonMode(FillMode(rs[D3DRS_FILLMODE]));
     m_Context->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xf);
     m_Context->Enable(GL_SCISSOR_TEST, false);
-    const float bias = AsFloat(rs[D3DRS_DEPTHBIAS]), slope = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    m_Context->Enable(GL_POLYGON_OFFSET_FILL, bias != 0.f || slope != 0.f);
-    m_Context->PolygonOffset(slope, bias * kDepthUnitsPerBias);
 }
 
 void CGLDevice::ApplyViewport()
@@ -360,6 +354,7 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         }
     }
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    key.depthBias = AsFloat(rs[D3DRS_DEPTHBIAS]) != 0.f || AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]) != 0.f;
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
         key.alphaFunc = static_cast<uint8_t>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS));
     for (int s = 0; s < kStages; ++s) {
@@ -382,6 +377,8 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
         k.hasTexture = m_Textures[s] != nullptr;
         key.stageCount = static_cast<uint8_t>(s + 1);
+        if (k.texGen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16 || k.texGen == D3DTSS_TCI_SPHEREMAP >> 16)
+            key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
     }
     return key;
 }
@@ -466,6 +463,8 @@ void CGLDevice::ApplyConstants()
     b.fogParams[2] = AsFloat(rs[D3DRS_FOGDENSITY]);
     ColorToFloats(rs[D3DRS_TEXTUREFACTOR], b.textureFactor);
     b.alphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff);
+    b.depthBias[0] = AsFloat(rs[D3DRS_DEPTHBIAS]);
+    b.depthBias[1] = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
     for (int s = 0; s < kStages; ++s) {
         ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
         std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));

@@ -42,6 +42,7 @@ layout(std140, binding = 1) uniform FixedFunction {
     vec4 uAlphaRef;
     vec4 uStageConstant[8];
     mat4 uTextureMatrix[8];
+    vec4 uDepthBias;
 };
 )";
 
@@ -214,8 +215,30 @@ std::string TexCoordInput(const SFixedFunctionKey& key, int index)
     }
 }
 
+bool GeneratesReflection(const SFixedFunctionKey& key)
+{
+    for (int s = 0; s < key.stageCount; ++s)
+        if (key.stages[s].texGen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16 ||
+            key.stages[s].texGen == D3DTSS_TCI_SPHEREMAP >> 16)
+            return true;
+    return false;
+}
+
+// The camera-space view reflected about the normal: the view runs from the
+// eye to the vertex, or along +z without a local viewer.
+void WriteReflection(const SFixedFunctionKey& key, std::string& out)
+{
+    out += std::string("    vec3 reflection = reflect(") + (key.localViewer ? "normalize(viewPos)" : "vec3(0.0, 0.0, 1.0)") +
+           ", normalize(N));\n";
+    // The sphere map seen by a camera that looks along +z with v growing
+    // downwards: its centre is the view reflected straight back.
+    out += "    float sphere = 2.0 * length(reflection - vec3(0.0, 0.0, 1.0));\n";
+}
+
 void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
 {
+    if (GeneratesReflection(key))
+        WriteReflection(key, out);
     for (int s = 0; s < key.stageCount; ++s) {
         const SStageKey& st = key.stages[s];
         std::string source;
@@ -227,10 +250,10 @@ void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
             source = "vec4(viewPos, 1.0)";
             break;
         case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16:
-            source = "vec4(reflect(normalize(viewPos), normalize(N)), 1.0)";
+            source = "vec4(reflection, 1.0)";
             break;
         case D3DTSS_TCI_SPHEREMAP >> 16:
-            source = "vec4(reflect(normalize(viewPos), normalize(N)).xy * 0.5 + 0.5, 1.0, 0.0)";
+            source = "vec4(reflection.x / sphere + 0.5, -reflection.y / sphere + 0.5, 1.0, 0.0)";
             break;
         default:
             source = TexCoordInput(key, st.texCoordIndex);
@@ -395,6 +418,15 @@ const char* CompareOp(uint8_t func)
     }
 }
 
+// Direct3D adds its bias to the window depth, and the slope-scaled bias
+// times the triangle's greatest depth slope. GL's polygon offset counts its
+// units in a step the implementation chooses, so the bias is written here.
+void WriteDepthBias(std::string& out)
+{
+    out += "    float depthSlope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));\n"
+           "    gl_FragDepth = clamp(gl_FragCoord.z + uDepthBias.x + uDepthBias.y * depthSlope, 0.0, 1.0);\n";
+}
+
 }  // namespace
 
 std::string GenerateVertexShader(const SFixedFunctionKey& key)
@@ -432,6 +464,9 @@ std::string GenerateFragmentShader(const SFixedFunctionKey& key)
         out += "layout(binding = " + Num(s) + ") uniform sampler2D uTexture" + Num(s) + ";\n";
     out += "layout(location = 0) out vec4 fragColor;\n";
     out += "void main() {\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
+    // Before any discard, while the neighbours' depths are there to compare.
+    if (key.depthBias)
+        WriteDepthBias(out);
     for (int s = 0; s < key.stageCount; ++s)
         WriteStage(key, s, out);
     out += "    vec4 color = current;\n";
