@@ -155,6 +155,14 @@ TEST_F(Direct3DRulesTest, AStageReadingNoBoundTexturePassesItsInputThrough)
     m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0xff, 0xff, 0), 1.f, 0);
     DrawScreen(Quad(0, 0, 8, 8, diffuse));
     EXPECT_TRUE(ColorNear(Pixel(4, 4), blended(0x404040, 0xffff00)));
+    // Binding alone, with no state changed, turns stage 0 into a pass and back.
+    m_Device->SetTexture(0, nullptr);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0xff, 0xff, 0), 1.f, 0);
+    DrawScreen(Quad(0, 0, 8, 8, diffuse));
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), blended(diffuse, 0xffff00)));
+    m_Device->SetTexture(0, texture);
+    DrawScreen(Quad(8, 0, 16, 8, diffuse));
+    EXPECT_TRUE(ColorNear(Pixel(12, 4), blended(0x404040, 0xffff00)));
     m_Device->SetTexture(0, nullptr);
     EXPECT_EQ(texture->Release(), 0u);
 }

@@ -513,6 +513,24 @@ TEST_F(FixedFunctionTest, SphereMapCoordinatesComeFromTheCameraSpaceReflection)
     float u, v;
     sphereMap(facing, centre, u, v);
     EXPECT_TRUE(ColorNear(Pixel(40, 44), CodedTexel(u, v), 1));
+
+    // The reflection vector itself, mapped from -1..1 into the texture by a
+    // texture transform: R = I - 2 (N.I) N with I along +z.
+    m_Device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    D3DMATRIX halve = {};
+    halve._11 = halve._22 = 0.5f;
+    halve._41 = halve._42 = 0.5f;
+    m_Device->SetTransform(D3DTS_TEXTURE0, &halve);
+    const float tilted[3] = {0.6f, 0.6f, -1.f};
+    const float length = std::sqrt(0.6f * 0.6f * 2 + 1.f);
+    const float nDotI = tilted[2] / length;
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+    DrawNormalSquare(0.f, 0.f, 1.f, 0.5f, tilted);
+    const float rx = -2 * nDotI * tilted[0] / length, ry = -2 * nDotI * tilted[1] / length;
+    EXPECT_TRUE(ColorNear(Pixel(10, 50), CodedTexel(0.5f * rx + 0.5f, 0.5f * ry + 0.5f), 1));
+    EXPECT_TRUE(ColorNear(Pixel(50, 10), CodedTexel(0.5f * rx + 0.5f, 0.5f * ry + 0.5f), 1));
 }
 
 TEST_F(FixedFunctionTest, TextureTransformsMultiplyTheCoordinatesAsARow)
