@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -110,8 +111,12 @@ inline ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, 
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+        if (std::abs(a - e) > tolerance) {
+            // Each << of an assertion result is a stream of its own, so the hex goes in one piece.
+            char text[64];
+            std::snprintf(text, sizeof(text), "0x%08x is not near 0x%06x", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }
