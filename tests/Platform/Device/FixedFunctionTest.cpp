@@ -390,7 +390,10 @@ TEST_F(FixedFunctionTest, BlendFactorsAndOperationsCombineSourceAndDestination)
         {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD, [](float s, float d, float) { return s * d; }},
         {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_MAX, [](float s, float d, float) { return std::max(s, d); }},
         {D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ZERO, D3DBLENDOP_ADD, [](float s, float d, float a) { return s * (1 - a) + d * a; }},
+        // The blend factor state is a quarter grey.
+        {D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR, D3DBLENDOP_ADD, [](float s, float d, float) { return s * (0x40 / 255.f) + d * (1 - 0x40 / 255.f); }},
     };
+    m_Device->SetRenderState(D3DRS_BLENDFACTOR, D3DCOLOR_XRGB(0x40, 0x40, 0x40));
     m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     for (const SCase& c : cases) {
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, dst, 1.f, 0);
@@ -464,6 +467,10 @@ TEST_F(FixedFunctionTest, ClampAddressingRepeatsTheEdgeAndBorderUsesItsColour)
     m_Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     DrawScreen(quad);
     EXPECT_TRUE(ColorNear(Pixel(9, 4), 0x00ff00));
+    m_Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    DrawScreen(quad);
+    EXPECT_TRUE(ColorNear(Pixel(9, 4), 0x00ff00));  // u 1.125 mirrors to 0.875
+    EXPECT_TRUE(ColorNear(Pixel(13, 4), 0xff0000));  // and u 1.625 to 0.375
     m_Device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
     m_Device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, D3DCOLOR_XRGB(1, 2, 3));
     DrawScreen(quad);
@@ -792,6 +799,7 @@ TEST_F(FixedFunctionTest, MipFilterPicksTheNearestLevelOrBlendsTheTwoNearest)
         DWORD minFilter, mipFilter;
         float lod;
         uint32_t expected;
+        float lodBias;
     };
     const SCase cases[] = {
         {D3DTEXF_POINT, D3DTEXF_NONE, 1.3f, 0xff0000},
@@ -801,10 +809,13 @@ TEST_F(FixedFunctionTest, MipFilterPicksTheNearestLevelOrBlendsTheTwoNearest)
         {D3DTEXF_LINEAR, D3DTEXF_POINT, 1.3f, 0x00ff00},
         {D3DTEXF_POINT, D3DTEXF_LINEAR, 1.3f, ToColor(0.f, 0.7f, 0.3f)},
         {D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0.5f, ToColor(0.5f, 0.5f, 0.f)},
+        {D3DTEXF_POINT, D3DTEXF_POINT, 0.3f, 0x00ff00, 1.f},
+        {D3DTEXF_POINT, D3DTEXF_POINT, 1.3f, 0xff0000, -1.f},
     };
     for (const SCase& c : cases) {
         m_Device->SetSamplerState(0, D3DSAMP_MINFILTER, c.minFilter);
         m_Device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mipFilter);
+        m_Device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(c.lodBias));
         // 32 pixels show 16 * scale texels of level 0: the level of detail is log2(scale / 2).
         const float scale = 2.f * std::exp2(c.lod);
         std::vector<SScreenVertex> quad = Quad(0, 0, 32, 32, 0xffffffff);
@@ -814,5 +825,309 @@ TEST_F(FixedFunctionTest, MipFilterPicksTheNearestLevelOrBlendsTheTwoNearest)
         DrawScreen(quad);
         // GL may approximate the logarithm of the level of detail a little.
         EXPECT_TRUE(ColorNear(Pixel(16, 16), c.expected, 16)) << c.minFilter << " " << c.mipFilter << " " << c.lod;
+    }
+}
+
+TEST_F(FixedFunctionTest, StagesReadTempSpecularConstantsAndDotProducts)
+{
+    const uint32_t tex = D3DCOLOR_ARGB(0x40, 0x80, 0x20, 0xc0);
+    const uint32_t dif = D3DCOLOR_ARGB(0xc0, 0x60, 0xa0, 0x10);
+    const uint32_t spec = D3DCOLOR_ARGB(0xff, 0x30, 0x50, 0x70);
+    const uint32_t factor = D3DCOLOR_ARGB(0x80, 0x10, 0x20, 0x30);
+    const uint32_t constant = D3DCOLOR_ARGB(0xff, 0x22, 0x44, 0x66);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_Device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<uint32_t*>(locked.pBits) = tex;
+    texture->UnlockRect(0);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTexture(1, texture);
+    texture->Release();
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    m_Device->SetTextureStageState(0, D3DTSS_CONSTANT, constant);
+    struct SVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+        float u, v;
+    };
+    std::vector<SVertex> quad;
+    for (const SScreenVertex& v : Quad(0, 0, 16, 16, dif))
+        quad.push_back({v.x, v.y, v.z, v.rhw, dif, spec, v.u, v.v});
+
+    struct SStage {
+        DWORD op, arg1, arg2, result;
+    };
+    struct SCase {
+        SStage stages[2];
+        void (*expected)(const float* t, const float* d, const float* s, const float* c, float* out);
+    };
+    const SCase cases[] = {
+        // Stage 0 leaves its result in temp, so stage 1 still sees the diffuse colour as current.
+        {{{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_TEMP}, {D3DTOP_ADD, D3DTA_TEMP, D3DTA_CURRENT, D3DTA_CURRENT}},
+         [](const float* t, const float* d, const float*, const float*, float* out) {
+             for (int i = 0; i < 3; ++i)
+                 out[i] = t[i] + d[i];
+         }},
+        {{{D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_DIFFUSE, D3DTA_CURRENT}, {D3DTOP_DISABLE, 0, 0, 0}},
+         [](const float*, const float*, const float* s, const float*, float* out) {
+             for (int i = 0; i < 3; ++i)
+                 out[i] = s[i];
+         }},
+        {{{D3DTOP_MODULATE, D3DTA_CONSTANT, D3DTA_DIFFUSE, D3DTA_CURRENT}, {D3DTOP_DISABLE, 0, 0, 0}},
+         [](const float*, const float* d, const float*, const float* c, float* out) {
+             for (int i = 0; i < 3; ++i)
+                 out[i] = c[i] * d[i];
+         }},
+        // 4 ((t - 0.5) . (s - 0.5)) in every channel.
+        {{{D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_SPECULAR | D3DTA_COMPLEMENT, D3DTA_CURRENT}, {D3DTOP_DISABLE, 0, 0, 0}},
+         [](const float* t, const float*, const float* s, const float*, float* out) {
+             float dot = 0;
+             for (int i = 0; i < 3; ++i)
+                 dot += (t[i] - 0.5f) * (1 - s[i] - 0.5f);
+             out[0] = out[1] = out[2] = 4 * dot;
+         }},
+    };
+    auto channels = [](uint32_t color, float* out) {
+        for (int i = 0; i < 3; ++i)
+            out[i] = Channel(color, 16 - 8 * i);
+    };
+    float t[3], d[3], sp[3], c[3];
+    channels(tex, t);
+    channels(dif, d);
+    channels(spec, sp);
+    channels(constant, c);
+    m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    for (const SCase& k : cases) {
+        for (DWORD s = 0; s < 2; ++s) {
+            m_Device->SetTextureStageState(s, D3DTSS_COLOROP, k.stages[s].op);
+            m_Device->SetTextureStageState(s, D3DTSS_COLORARG1, k.stages[s].arg1);
+            m_Device->SetTextureStageState(s, D3DTSS_COLORARG2, k.stages[s].arg2);
+            m_Device->SetTextureStageState(s, D3DTSS_RESULTARG, k.stages[s].result);
+        }
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(SVertex)), D3D_OK);
+        float rgb[3];
+        k.expected(t, d, sp, c, rgb);
+        EXPECT_TRUE(ColorNear(Pixel(8, 8), ToColor(rgb[0], rgb[1], rgb[2]))) << "op " << k.stages[0].op;
+    }
+}
+
+TEST_F(FixedFunctionTest, RangeFogMeasuresFromTheEyeAndSpecularAlphaCarriesVertexFog)
+{
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_Device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_FOGCOLOR, D3DCOLOR_XRGB(0, 0, 255));
+    m_Device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.f));
+    m_Device->SetRenderState(D3DRS_FOGEND, FloatBits(2.f));
+    struct SVertex {
+        float x, y, z;
+        D3DCOLOR diffuse, specular;
+    };
+    // Every corner lies 1.5 from the eye at depth 0.5, so each factor is one value over the square.
+    const D3DCOLOR red = D3DCOLOR_XRGB(255, 0, 0), specular = D3DCOLOR_ARGB(0x40, 0, 0, 0);
+    const SVertex square[6] = {{-1, 1, 0.5f, red, specular},  {1, 1, 0.5f, red, specular},
+                               {-1, -1, 0.5f, red, specular}, {1, 1, 0.5f, red, specular},
+                               {1, -1, 0.5f, red, specular},  {-1, -1, 0.5f, red, specular}};
+    struct SCase {
+        DWORD vertexMode;
+        BOOL range;
+        float factor;
+    };
+    const SCase cases[] = {{D3DFOG_LINEAR, FALSE, 0.75f}, {D3DFOG_LINEAR, TRUE, 0.25f}, {D3DFOG_NONE, FALSE, 0x40 / 255.f}};
+    m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    for (const SCase& c : cases) {
+        m_Device->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+        m_Device->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, square, sizeof(SVertex)), D3D_OK);
+        EXPECT_TRUE(ColorNear(Pixel(32, 32), ToColor(c.factor, 0.f, 1.f - c.factor))) << c.vertexMode << " " << c.range;
+        EXPECT_TRUE(ColorNear(Pixel(4, 60), ToColor(c.factor, 0.f, 1.f - c.factor))) << c.vertexMode << " " << c.range;
+    }
+}
+
+TEST_F(FixedFunctionTest, SpecularHighlightsFollowTheLocalViewer)
+{
+    SetUpLighting();
+    m_Device->SetRenderState(D3DRS_AMBIENT, 0);
+    D3DMATERIAL9 material = {};
+    material.Specular = {1.f, 1.f, 1.f, 1.f};
+    material.Power = 4.f;
+    m_Device->SetMaterial(&material);
+    m_Device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {1.f, 1.f, 1.f, 1.f};
+    light.Direction = {0.f, 0.f, 1.f};
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, TRUE);
+    // Corners at (+-1, +-1, 1): a local viewer sees them along (1, 1, 1)
+    // and the half vector leans away from the normal; a distant one does not.
+    const float toEye = 1 / std::sqrt(3.f);
+    const float hz = 1 + toEye, hLength = std::sqrt(2 * toEye * toEye + hz * hz);
+    const struct {
+        BOOL local;
+        float nDotH;
+    } cases[] = {{FALSE, 1.f}, {TRUE, hz / hLength}};
+    for (const auto& c : cases) {
+        m_Device->SetRenderState(D3DRS_LOCALVIEWER, c.local);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+        DrawLitSquare(1.f, 1.f);
+        const float v = std::pow(c.nDotH, 4.f);
+        EXPECT_TRUE(ColorNear(Pixel(32, 32), ToColor(v, v, v))) << c.local;
+    }
+}
+
+TEST_F(FixedFunctionTest, MaterialSourcesTakeEachColourFromTheVertexOrTheMaterial)
+{
+    SetUpLighting();
+    m_Device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);  // N.H is 1 everywhere
+    m_Device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(128, 128, 128));
+    D3DMATERIAL9 material = {};
+    material.Ambient = {0.2f, 0.4f, 0.6f, 1.f};
+    material.Specular = {0.3f, 0.3f, 0.3f, 1.f};
+    material.Emissive = {0.1f, 0.f, 0.f, 1.f};
+    material.Power = 4.f;
+    m_Device->SetMaterial(&material);
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {1.f, 1.f, 1.f, 1.f};
+    light.Direction = {0.f, 0.f, 1.f};
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, TRUE);
+    struct SVertex {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR diffuse, specular;
+    };
+    const D3DCOLOR c1 = D3DCOLOR_XRGB(0x40, 0x20, 0x10), c2 = D3DCOLOR_XRGB(0x10, 0x30, 0x50);
+    const SVertex v[3] = {{-1, 1, 0.5f, 0, 0, -1, c1, c2}, {1, 1, 0.5f, 0, 0, -1, c1, c2}, {-1, -1, 0.5f, 0, 0, -1, c1, c2}};
+    m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    // No diffuse light: the pixel is emissive + ambient * the global ambient + specular * 1.
+    const float matAmbient[3] = {0.2f, 0.4f, 0.6f}, matEmissive[3] = {0.1f, 0.f, 0.f}, matSpecular[3] = {0.3f, 0.3f, 0.3f};
+    float col1[3], col2[3];
+    for (int i = 0; i < 3; ++i)
+        col1[i] = Channel(c1, 16 - 8 * i), col2[i] = Channel(c2, 16 - 8 * i);
+    struct SCase {
+        D3DRENDERSTATETYPE state;
+        DWORD source;
+    };
+    const SCase cases[] = {{D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR2},
+                           {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL}};
+    for (const SCase& c : cases) {
+        m_Device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+        m_Device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+        m_Device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+        m_Device->SetRenderState(c.state, c.source);
+        const float* source = c.source == D3DMCS_COLOR1 ? col1 : col2;
+        float rgb[3];
+        for (int i = 0; i < 3; ++i) {
+            const bool fromVertex = c.source != D3DMCS_MATERIAL;
+            const float ambient = fromVertex && c.state == D3DRS_AMBIENTMATERIALSOURCE ? source[i] : matAmbient[i];
+            const float emissive = fromVertex && c.state == D3DRS_EMISSIVEMATERIALSOURCE ? source[i] : matEmissive[i];
+            const float specular = fromVertex && c.state == D3DRS_SPECULARMATERIALSOURCE ? source[i] : matSpecular[i];
+            rgb[i] = emissive + ambient * (128 / 255.f) + specular;
+        }
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(SVertex)), D3D_OK);
+        EXPECT_TRUE(ColorNear(Pixel(8, 8), ToColor(rgb[0], rgb[1], rgb[2]))) << c.state << " " << c.source;
+    }
+}
+
+TEST_F(FixedFunctionTest, CameraSpaceNormalsPositionsAndOtherCoordinateSetsFeedAStage)
+{
+    BindCodedTexture();
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // From -1..1 into the texture.
+    D3DMATRIX halve = {};
+    halve._11 = halve._22 = 0.5f;
+    halve._41 = halve._42 = 0.5f;
+    m_Device->SetTransform(D3DTS_TEXTURE0, &halve);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    const float normal[3] = {0.6f, -0.3f, -1.f};
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+    DrawNormalSquare(0.f, 0.f, 1.f, 0.5f, normal);
+    EXPECT_TRUE(ColorNear(Pixel(20, 40), CodedTexel(0.5f * 0.6f + 0.5f, 0.5f * -0.3f + 0.5f), 1));
+    // The camera-space position (x, y) of pixel (22, 42) is (22 / 32 - 1, 1 - 42 / 32).
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+    DrawNormalSquare(0.f, 0.f, 1.f, 0.5f, normal);
+    EXPECT_TRUE(ColorNear(Pixel(22, 42), CodedTexel(0.5f * (22.f / 32 - 1) + 0.5f, 0.5f * (1 - 42.f / 32) + 0.5f), 1));
+
+    // A stage reads the coordinate set its index names.
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+    struct SVertex {
+        float x, y, z, rhw;
+        float u0, v0, u1, v1;
+    };
+    std::vector<SVertex> quad;
+    for (const SScreenVertex& v : Quad(0, 0, 16, 16, 0))
+        quad.push_back({v.x, v.y, v.z, v.rhw, 0.1f, 0.1f, 0.7f, 0.4f});
+    m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX2);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(SVertex)), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(8, 8), CodedTexel(0.7f, 0.4f), 1));
+}
+
+TEST_F(FixedFunctionTest, ColourWritesAndStencilMasksAndOperationsAsDirect3DDefinesThem)
+{
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0x80, 0), 1.f, 0);
+    m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
+    DrawScreen(Quad(0, 0, 8, 8, 0xffffffff));
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xff80ff));
+    m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+
+    // Each case draws once on a stencil of 3 and reads the value back.
+    struct SCase {
+        DWORD func, ref, mask, writeMask, zfunc;
+        DWORD fail, zfail, pass;
+        DWORD expected;
+    };
+    const SCase cases[] = {
+        {D3DCMP_ALWAYS, 0, 0xff, 0xff, D3DCMP_NEVER, D3DSTENCILOP_ZERO, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, 4},
+        {D3DCMP_NEVER, 0, 0xff, 0xff, D3DCMP_ALWAYS, D3DSTENCILOP_INVERT, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, 0xfc},
+        {D3DCMP_ALWAYS, 0, 0xff, 0xff, D3DCMP_ALWAYS, D3DSTENCILOP_ZERO, D3DSTENCILOP_INCR, D3DSTENCILOP_DECR, 2},
+        // The mask applies to both sides of the comparison: 0x13 & 0x0f equals 3.
+        {D3DCMP_EQUAL, 0x13, 0x0f, 0xff, D3DCMP_ALWAYS, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_INCR, 4},
+        {D3DCMP_EQUAL, 0x13, 0xff, 0xff, D3DCMP_ALWAYS, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_INCR, 3},
+        {D3DCMP_ALWAYS, 0xf0, 0xff, 0x3c, D3DCMP_ALWAYS, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_REPLACE, 0x33},
+    };
+    const DWORD marks[] = {0, 2, 3, 4, 0x33, 0xfc};
+    for (const SCase& c : cases) {
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.f, 3);
+        m_Device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+        m_Device->SetRenderState(D3DRS_STENCILFUNC, c.func);
+        m_Device->SetRenderState(D3DRS_STENCILREF, c.ref);
+        m_Device->SetRenderState(D3DRS_STENCILMASK, c.mask);
+        m_Device->SetRenderState(D3DRS_STENCILWRITEMASK, c.writeMask);
+        m_Device->SetRenderState(D3DRS_ZFUNC, c.zfunc);
+        m_Device->SetRenderState(D3DRS_STENCILFAIL, c.fail);
+        m_Device->SetRenderState(D3DRS_STENCILZFAIL, c.zfail);
+        m_Device->SetRenderState(D3DRS_STENCILPASS, c.pass);
+        DrawScreen(Quad(0, 0, 8, 8, 0xffffffff));
+        // One draw per value that may be left, each painting its own grey where it is.
+        m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+        m_Device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_Device->SetRenderState(D3DRS_STENCILMASK, 0xff);
+        m_Device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        m_Device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+        m_Device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        m_Device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        for (DWORD mark : marks) {
+            m_Device->SetRenderState(D3DRS_STENCILREF, mark);
+            DrawScreen(Quad(0, 0, 8, 8, D3DCOLOR_XRGB(mark, mark, 1)));
+        }
+        m_Device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xff);
+        EXPECT_TRUE(ColorNear(Pixel(4, 4), D3DCOLOR_XRGB(c.expected, c.expected, 1) & 0xffffff, 0))
+            << c.func << " " << c.ref << " " << c.mask << " " << c.writeMask << " " << c.zfunc;
     }
 }
