@@ -280,6 +280,31 @@ TEST_F(FixedFunctionTest, VertexBlendingMixesTwoWorldMatricesByWeight)
     EXPECT_TRUE(ColorNear(Pixel(31, 32), 0xffff00));
     EXPECT_TRUE(ColorNear(Pixel(33, 32), 0));
     EXPECT_TRUE(ColorNear(Pixel(15, 32), 0));
+
+    // Three weights blend four matrices, the last taking what the others leave:
+    // 0.1 * 0.5 + 0.2 * -0.5 + 0.3 * 0.25 + 0.4 * -0.75 moves the square 0.275 left.
+    const float shifts[4] = {0.5f, -0.5f, 0.25f, -0.75f};
+    for (int i = 0; i < 4; ++i) {
+        D3DMATRIX w = {};
+        w._11 = w._22 = w._33 = w._44 = 1.f;
+        w._41 = shifts[i];
+        m_Device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_WORLD + i), &w);
+    }
+    m_Device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_3WEIGHTS);
+    struct SVertex3 {
+        float x, y, z, weights[3];
+        D3DCOLOR color;
+    };
+    std::vector<SVertex3> three;
+    for (const SVertex& s : v)
+        three.push_back({s.x, s.y, s.z, {0.1f, 0.2f, 0.3f}, s.color});
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
+    m_Device->SetFVF(D3DFVF_XYZB3 | D3DFVF_DIFFUSE);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, three.data(), sizeof(SVertex3)), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(16, 32), 0xffff00));
+    EXPECT_TRUE(ColorNear(Pixel(30, 32), 0xffff00));
+    EXPECT_TRUE(ColorNear(Pixel(14, 32), 0));
+    EXPECT_TRUE(ColorNear(Pixel(33, 32), 0));
 }
 
 TEST_F(FixedFunctionTest, TextureStageOperationsFollowTheirEquations)
@@ -880,12 +905,12 @@ TEST_F(FixedFunctionTest, StagesReadTempSpecularConstantsAndDotProducts)
              for (int i = 0; i < 3; ++i)
                  out[i] = c[i] * d[i];
          }},
-        // 4 ((t - 0.5) . (s - 0.5)) in every channel.
-        {{{D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_SPECULAR | D3DTA_COMPLEMENT, D3DTA_CURRENT}, {D3DTOP_DISABLE, 0, 0, 0}},
-         [](const float* t, const float*, const float* s, const float*, float* out) {
+        // 4 ((a1 - 0.5) . (a2 - 0.5)) in every channel.
+        {{{D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTA_CURRENT}, {D3DTOP_DISABLE, 0, 0, 0}},
+         [](const float* t, const float* d, const float*, const float*, float* out) {
              float dot = 0;
              for (int i = 0; i < 3; ++i)
-                 dot += (t[i] - 0.5f) * (1 - s[i] - 0.5f);
+                 dot += (1 - t[i] - 0.5f) * (d[i] - 0.5f);
              out[0] = out[1] = out[2] = 4 * dot;
          }},
     };
