@@ -7,12 +7,14 @@ set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
        libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libstb-dev
-       libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev)
-tests=(clang-14 libclang-rt-14-dev assimp-testmodels)
+       libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# zelconv reads models through assimp; the demo converts one of its sample models.
+demo=(libassimp-dev assimp-testmodels)
+tests=(clang-14 libclang-rt-14-dev)
 
 case "${1:-tests}" in
-  demo) wanted=("${build[@]}") ;;
-  tests) wanted=("${build[@]}" "${tests[@]}") ;;
+  demo) wanted=("${build[@]}" "${demo[@]}") ;;
+  tests) wanted=("${build[@]}" "${demo[@]}" "${tests[@]}") ;;
   *) echo "usage: $0 demo|tests" >&2; exit 2 ;;
 esac
 

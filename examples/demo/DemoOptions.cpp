@@ -18,19 +18,29 @@ bool ReadCount(const char* text, int& out)
     return true;
 }
 
+// Reads the value of option argv[i] into its field; false for an unknown
+// option or a missing or bad value.
+bool ReadOption(const char* option, const char* value, SDemoOptions& out)
+{
+    if (value == nullptr) return false;
+    if (std::strcmp(option, "--frames") == 0) return ReadCount(value, out.m_Frames);
+    if (std::strcmp(option, "--lose-device-at") == 0) return ReadCount(value, out.m_LoseDeviceAt);
+    if (std::strcmp(option, "--model") == 0 && *value != '\0') {
+        out.m_Model = value;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ParseDemoOptions(int argc, char** argv, SDemoOptions& out)
 {
-    for (int i = 1; i < argc; ++i) {
-        int* target = nullptr;
-        if (std::strcmp(argv[i], "--frames") == 0) target = &out.m_Frames;
-        if (std::strcmp(argv[i], "--lose-device-at") == 0) target = &out.m_LoseDeviceAt;
-        if (!target || i + 1 >= argc || !ReadCount(argv[i + 1], *target)) {
-            std::fprintf(stderr, "usage: %s [--frames N] [--lose-device-at N]\n", argv[0]);
+    for (int i = 1; i < argc; i += 2) {
+        if (!ReadOption(argv[i], i + 1 < argc ? argv[i + 1] : nullptr, out)) {
+            std::fprintf(stderr, "usage: %s [--frames N] [--lose-device-at N] [--model FILE]\n", argv[0]);
             return false;
         }
-        ++i;
     }
     return true;
 }
