@@ -1,11 +1,13 @@
 // The demo game: opens the game window and the render system in it, loads
 // the model the demo command converted, and draws it lit and turning under
-// translucent 2D panels for a number of frames, logging the frame rate and
-// the device's statistics once a second; then saves "demo.png" and leaves.
+// translucent 2D panels for a number of frames or until Escape closes the
+// window, logging the frame rate and the device's statistics once a second;
+// then saves "demo.png" and leaves.
 #include <cstdio>
 #include <cstdlib>
 
 #include "Core/Report.h"
+#include "DemoKeys.h"
 #include "DemoLoop.h"
 #include "DemoOptions.h"
 #include "DemoScene.h"
@@ -73,7 +75,8 @@ int main(int argc, char** argv)
     static int coreStandIn = 0;
     zelcore::CWindowSystem window(reinterpret_cast<zelcore::CCore*>(&coreStandIn));
     int fullScreen = 0;
-    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, nullptr) != zelcore::ZEL_OK) {
+    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, zeldemo::DemoWindowProc(window)) !=
+        zelcore::ZEL_OK) {
         ZEL_ERROR("Demo. Init window.");
         return Fail("the window cannot be opened");
     }
