@@ -12,7 +12,11 @@ install(DIRECTORY Source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelcore
   # Headers below the platform wall that name SDL or OpenGL stay private.
   PATTERN "GL" EXCLUDE
   PATTERN "WindowObject.h" EXCLUDE
-  PATTERN "WindowInternal.h" EXCLUDE)
+  PATTERN "WindowInternal.h" EXCLUDE
+  PATTERN "InputEvents.h" EXCLUDE
+  PATTERN "InputDevice.h" EXCLUDE
+  PATTERN "InputHub.h" EXCLUDE
+  PATTERN "KeyCodeMap.h" EXCLUDE)
 
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelcore)
 
