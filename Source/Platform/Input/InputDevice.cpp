@@ -1,6 +1,6 @@
-// Devices collect only while acquired, each from an empty state, so a key held
-// before the acquisition is seen when it is next pressed; what is collected
-// goes with the acquisition.
+// Devices collect only while acquired, each acquisition from an empty state
+// and buffer, so a key held before it is seen when it is next pressed and
+// nothing collected survives a release or a loss of the acquisition.
 #include "Platform/Input/InputDevice.h"
 
 #include <cstring>
@@ -132,7 +132,6 @@ HRESULT CInputDevice::Unacquire()
     m_Lost = false;
     if (!m_Acquired) return DI_NOEFFECT;
     m_Acquired = false;
-    ClearState();
     return DI_OK;
 }
 
@@ -141,7 +140,6 @@ void CInputDevice::Lose()
     if (!m_Acquired) return;
     m_Acquired = false;
     m_Lost = true;
-    ClearState();
 }
 
 void CInputDevice::ClearState()
@@ -230,11 +228,10 @@ void CInputDevice::OnEvent(const SDL_Event& event)
 
 void CInputDevice::ApplyKey(const SDL_KeyboardEvent& key)
 {
-    // The keyboard's own repeats change nothing: the key is down already.
-    if (key.repeat != 0) return;
     BYTE code = KeyCodeOfScancode(key.keysym.scancode);
     if (code == 0) return;
     BYTE value = key.state == SDL_PRESSED ? kDown : 0;
+    // The keyboard's own repeats change nothing: the key is down already.
     if (m_Keys[code] == value) return;
     m_Keys[code] = value;
     Record(code, value, key.timestamp);

@@ -137,6 +137,8 @@ TEST_F(InputDevice, FocusGivenToAnotherWindowWithoutAnEventIsSeenAtTheRead)
     IDirectInputDevice8W* keyboard = Ready(GUID_SysKeyboard);
     HWND other = Make();
     ShowWindow(other, SW_SHOWNA);
+    Pump();
+    // No SDL event tells of this change of focus.
     SetFocus(other);
     KeyState(keyboard, DIERR_INPUTLOST);
     SetFocus(window);
