@@ -27,12 +27,13 @@ Result AskDevice(Device* device, SReportFormat missing, Result fallback, Ask ask
 CInputSystem::CInputSystem(CCore* core)
     : m_Core(core), m_DirectInput(nullptr), m_Mouse(nullptr), m_Keyboard(nullptr), m_hWnd(nullptr)
 {
-    if (core == nullptr) ZEL_ERROR("Null memmory core!!! Input system.");
+    if (m_Core == nullptr) ZEL_ERROR("Null memmory core!!! Input system.");
 }
 
 CInputSystem::~CInputSystem()
 {
     Release();
+    m_Core = nullptr;
 }
 
 ZELRESULT CInputSystem::Init(HWND window)
