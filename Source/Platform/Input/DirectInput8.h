@@ -154,8 +154,9 @@ class IDirectInputDevice8W : public IUnknown {
     // DIERR_NOTACQUIRED otherwise while not acquired.
     virtual HRESULT GetDeviceState(DWORD cbData, LPVOID lpvData) = 0;
     // Takes up to *pdwInOut records, oldest first, and writes the number taken
-    // back; rgdod null discards them, DIGDD_PEEK leaves them. DI_BUFFEROVERFLOW
-    // once after records were lost to a full buffer (the newest are lost).
+    // back; rgdod null discards them, DIGDD_PEEK leaves them. The events
+    // waiting are read when the buffer is empty. DI_BUFFEROVERFLOW once after
+    // records were lost to a full buffer (the newest are lost);
     // DIERR_NOTBUFFERED with a buffer size of 0.
     virtual HRESULT GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA* rgdod, DWORD* pdwInOut, DWORD dwFlags) = 0;
     // DIPROP_BUFFERSIZE for the whole device (DIPH_DEVICE, object 0), in a

@@ -176,7 +176,9 @@ HRESULT CInputDevice::GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA* rgdo
     if (cbObjectData != sizeof(DIDEVICEOBJECTDATA) && cbObjectData != sizeof(DIDEVICEOBJECTDATA_DX3))
         return DIERR_INVALIDPARAM;
     if (m_Buffer.Capacity() == 0) return DIERR_NOTBUFFERED;
-    ReadWaitingEvents();
+    // Games read records one at a time until none is left; the events waiting
+    // are read once the records taken before are gone, not at every call.
+    if (m_Buffer.Count() == 0) ReadWaitingEvents();
     CheckAcquisition();
     if (!m_Acquired) return NotAcquiredResult();
     bool peek = (dwFlags & DIGDD_PEEK) != 0;
