@@ -2,9 +2,13 @@
 // stores the levels as they come.
 #include "Platform/Device/D3DX9.h"
 
+#include "Platform/Device/GL/DeviceReport.h"
 #include "Platform/Image/ImageDecoder.h"
 
 #include <cstring>
+#include <new>
+
+using namespace zelplat::literals;
 
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                           LPDIRECT3DTEXTURE9* ppTexture)
@@ -13,8 +17,13 @@ HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSr
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
     zelplat::DecodedImage image;
-    if (!zelplat::DecodeImage(pSrcData, SrcDataSize, image) || image.levels.empty())
-        return D3DXERR_INVALIDDATA;
+    try {
+        if (!zelplat::DecodeImage(pSrcData, SrcDataSize, image) || image.levels.empty())
+            return D3DXERR_INVALIDDATA;
+    } catch (const std::bad_alloc&) {
+        zelplat::ReportDeviceFailure(u"D3DXCreateTextureFromFileInMemory. Out of memory for the image."_w);
+        return E_OUTOFMEMORY;
+    }
     IDirect3DTexture9* texture = nullptr;
     const HRESULT created =
         pDevice->CreateTexture(image.width, image.height, static_cast<UINT>(image.levels.size()), 0,

@@ -527,12 +527,9 @@ void CRenderSetingsManager::ResendMarkedStates(const unsigned short* textureStag
                           static_cast<int>(s), static_cast<int>(m_SamplerState[i][s]));
     for (DWORD i = 0; i < kStageCount; ++i)
         for (DWORD s = 0; s < kTextureStageStateCount; ++s)
-            if (m_TextureStageStateSet[i][s] != 0 && !SendTextureStageState(i, s, m_TextureStageState[i][s])) {
-                InitError(textureStageFailure, static_cast<int>(i), static_cast<int>(s),
-                          static_cast<int>(m_TextureStageState[i][s]));
-                ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-                AddDebugError();
-            }
+            if (m_TextureStageStateSet[i][s] != 0 && !SendTextureStageState(i, s, m_TextureStageState[i][s]))
+                ReportError(textureStageFailure, static_cast<int>(i), static_cast<int>(s),
+                            static_cast<int>(m_TextureStageState[i][s]));
 }
 
 void CRenderSetingsManager::ResetCurrent()

@@ -117,6 +117,9 @@ private:
     TNameIndex m_DeclarationIDs;
     TNameIndex m_RenderSetingIDs;
     std::vector<std::pair<zelplat::WString, IDirect3DVertexDeclaration9*>> m_Declarations;
+    // Not a CRegistry: a deleted setting keeps its slot and still binds by its
+    // ID, and the lowest empty slot is reused first, so the slots have neither
+    // a free stack nor a live list.
     std::vector<CRenderSeting> m_RenderSetings;
     DWORD m_RenderState[kRenderStateCount];
     DWORD m_SamplerState[kStageCount][kSamplerStateCount];

@@ -195,16 +195,24 @@ TEST_F(DeviceTest, FullScreenDeviceIsLostWhileItsWindowHasNoFocus)
     ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                   &params, &m_Device),
               D3D_OK);
+    // SDL's focus events reach the device through the window layer's pump.
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SDL_GetWindowID(zelplat::SdlWindowOf(m_Window));
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&event);
+    const auto pushAndPump = [&](Uint8 kind) {
+        event.window.event = kind;
+        SDL_PushEvent(&event);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    };
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK);
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(m_Device->Reset(&params), D3DERR_DEVICELOST);
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&event);
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(m_Device->Reset(&params), D3D_OK);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK);

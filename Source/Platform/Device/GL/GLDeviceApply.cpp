@@ -3,21 +3,16 @@
 // refreshed when their inputs changed.
 #include "Platform/Device/GL/GLDevice.h"
 
-#include "Platform/Device/GL/DeviceReport.h"
-
 #include "Platform/Device/GL/GLTexture.h"
 #include "Platform/Device/GL/GLVertexBuffer.h"
 #include "Platform/Device/GL/GLVertexDeclaration.h"
 #include "Platform/Device/GL/MatrixMath.h"
-#include "Platform/Device/GL/ShaderGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace zelplat {
-
-using namespace literals;
 
 namespace {
 
@@ -49,27 +44,12 @@ uint8_t ColorSource(DWORD source, bool colorVertex)
 // Smallest depth difference of a 24-bit buffer, the unit of GL's polygon offset.
 constexpr float kDepthUnitsPerBias = 16777215.f;
 
-GLuint CompileShader(GLenum type, const std::string& source)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        ReportDeviceFailure(u"A fixed-function shader does not compile: %S"_w, log);
-    }
-    return shader;
-}
-
 }  // namespace
 
 HRESULT CGLDevice::PrepareDraw()
 {
-    m_Context->MakeCurrent();
+    if (!m_Context->MakeCurrent())
+        return D3DERR_INVALIDCALL;
     CGLVertexDeclaration* layout = CurrentLayout();
     if (!layout)
         return D3DERR_INVALIDCALL;
@@ -86,7 +66,7 @@ HRESULT CGLDevice::PrepareDraw()
     }
     if (layout->Serial() != m_AppliedLayout)
         m_Dirty |= kGroupVertexInput | kGroupKey;
-    m_Context->BindDrawFramebuffer(m_Fbo);
+    m_Context->BindDrawFramebuffer(m_SwapChain.Framebuffer());
     m_Context->BindVertexArray(layout->VertexArray());
     if (m_Dirty & kGroupBlend)
         ApplyBlend();
@@ -111,7 +91,7 @@ HRESULT CGLDevice::PrepareDraw()
         const SFixedFunctionKey key = BuildKey();
         if (!m_Program || !(key == m_Key)) {
             m_Key = key;
-            m_Program = ProgramFor(key);
+            m_Program = m_Programs.ProgramFor(key);
         }
     }
     if (!m_Program->name)
@@ -164,7 +144,7 @@ void CGLDevice::ApplyBlend()
 void CGLDevice::ApplyDepth()
 {
     const DWORD* rs = m_RenderStates;
-    m_Context->Enable(GL_DEPTH_TEST, m_DepthBuffer != 0 && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    m_Context->Enable(GL_DEPTH_TEST, m_SwapChain.HasDepth() && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
     m_Context->DepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     m_Context->DepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE);
 }
@@ -373,41 +353,6 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         key.stageCount = static_cast<uint8_t>(s + 1);
     }
     return key;
-}
-
-CGLDevice::SProgram* CGLDevice::ProgramFor(const SFixedFunctionKey& key)
-{
-    auto it = m_Programs.find(key);
-    if (it == m_Programs.end())
-        it = m_Programs.emplace(key, CompileProgram(key)).first;
-    return &it->second;
-}
-
-CGLDevice::SProgram CGLDevice::CompileProgram(const SFixedFunctionKey& key)
-{
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, GenerateVertexShader(key));
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
-    SProgram program;
-    program.name = glCreateProgram();
-    glAttachShader(program.name, vs);
-    glAttachShader(program.name, fs);
-    glLinkProgram(program.name);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program.name, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program.name, sizeof(log), nullptr, log);
-        ReportDeviceFailure(u"A fixed-function program does not link: %S"_w, log);
-        glDeleteProgram(program.name);
-        return SProgram();
-    }
-    program.world = glGetUniformLocation(program.name, "uWorld");
-    program.projection = glGetUniformLocation(program.name, "uProjection");
-    program.viewport = glGetUniformLocation(program.name, "uViewport");
-    program.depthRange = glGetUniformLocation(program.name, "uDepthRange");
-    return program;
 }
 
 // The program is current when the uniforms go up, so they need no lookup of

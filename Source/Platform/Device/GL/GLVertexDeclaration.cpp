@@ -81,7 +81,8 @@ CGLVertexDeclaration::~CGLVertexDeclaration()
     if (!m_VertexArray)
         return;
     CGLContext& context = Device()->Context();
-    context.MakeCurrent();
+    if (!context.MakeCurrent())
+        return;
     glDeleteVertexArrays(1, &m_VertexArray);
     context.ForgetVertexArray(m_VertexArray);
 }
@@ -129,7 +130,14 @@ CGLVertexDeclaration* CGLVertexDeclaration::Create(CGLDevice* device, const D3DV
             break;
     }
     auto* declaration = new CGLVertexDeclaration(device, std::move(list));
-    if (!declaration->Parse()) {
+    bool parsed = false;
+    try {
+        parsed = declaration->Parse();
+    } catch (...) {
+        declaration->Release();
+        throw;
+    }
+    if (!parsed) {
         declaration->Release();
         return nullptr;
     }
@@ -155,6 +163,7 @@ bool CGLVertexDeclaration::Parse()
         const SDeclType& t = kDeclTypes[e.Type];
         m_Attributes.push_back({static_cast<uint8_t>(location), static_cast<uint8_t>(e.Stream), t.size, t.type,
                                 t.normalized, e.Offset});
+        m_StreamExtents[e.Stream] = std::max<UINT>(m_StreamExtents[e.Stream], e.Offset + t.bytes);
         m_Traits.streamMask = static_cast<uint16_t>(m_Traits.streamMask | (1u << e.Stream));
         const uint8_t components = static_cast<uint8_t>(t.size == GL_BGRA ? 4 : t.size);
         if (location == kAttrPosition)

@@ -45,6 +45,9 @@ public:
 
     const std::vector<SVertexAttribute>& Attributes() const { return m_Attributes; }
     const SVertexLayoutTraits& Traits() const { return m_Traits; }
+    // Bytes from a vertex's start in the stream to the end of the last element
+    // read from it; 0 for a stream the layout does not read.
+    UINT StreamExtent(int stream) const { return m_StreamExtents[stream]; }
     // Tells layouts apart where a freed one's address may come back.
     uint64_t Serial() const { return m_Serial; }
     // The vertex array holding this layout's attribute formats, made on first
@@ -74,6 +77,7 @@ private:
     uint64_t m_Serial;
     GLuint m_VertexArray = 0;
     SStreamBinding m_Bindings[MAXD3DDECLSTREAMS];
+    UINT m_StreamExtents[MAXD3DDECLSTREAMS] = {};
 };
 
 }  // namespace zelplat
