@@ -44,11 +44,21 @@ bool ExactlyOne(DWORD flags, DWORD a, DWORD b)
 CInputDevice::CInputDevice(EDeviceKind kind) : m_Kind(kind)
 {
     RegisterDevice(this);
+    AddWindowObserver(&CInputDevice::OnWindowChange, this);
 }
 
 CInputDevice::~CInputDevice()
 {
+    RemoveWindowObserver(&CInputDevice::OnWindowChange, this);
     UnregisterDevice(this);
+}
+
+void CInputDevice::OnWindowChange(HWND window, EWindowChange change, void* self)
+{
+    auto* device = static_cast<CInputDevice*>(self);
+    if (window != device->m_Window) return;
+    bool foreground = (device->m_Level & DISCL_FOREGROUND) != 0;
+    if (change == EWindowChange::Destroyed || (change == EWindowChange::FocusLost && foreground)) device->Lose();
 }
 
 HRESULT CInputDevice::QueryInterface(REFIID, void** ppvObj)
@@ -104,22 +114,17 @@ HRESULT CInputDevice::SetCooperativeLevel(HWND hwnd, DWORD dwFlags)
     return DI_OK;
 }
 
-bool CInputDevice::MayHoldAcquisition() const
+bool CInputDevice::MayAcquire() const
 {
     if (IsTaken(m_Kind)) return false;
     if (m_Window != nullptr && !IsWindow(m_Window)) return false;
     return (m_Level & DISCL_FOREGROUND) == 0 || GetFocus() == m_Window;
 }
 
-void CInputDevice::CheckAcquisition()
-{
-    if (m_Acquired && !MayHoldAcquisition()) Lose();
-}
-
 HRESULT CInputDevice::Acquire()
 {
     if (!m_FormatSet) return DIERR_INVALIDPARAM;
-    if (!MayHoldAcquisition()) return DIERR_OTHERAPPHASPRIO;
+    if (!MayAcquire()) return DIERR_OTHERAPPHASPRIO;
     if (m_Acquired) return DI_NOEFFECT;
     ClearState();
     m_Acquired = true;
@@ -158,7 +163,6 @@ HRESULT CInputDevice::GetDeviceState(DWORD cbData, LPVOID lpvData)
 {
     if (lpvData == nullptr || !m_FormatSet || cbData != DataSize()) return DIERR_INVALIDPARAM;
     ReadWaitingEvents();
-    CheckAcquisition();
     if (!m_Acquired) return NotAcquiredResult();
     if (m_Kind == EDeviceKind::Keyboard) {
         std::memcpy(lpvData, m_Keys.data(), m_Keys.size());
@@ -179,7 +183,6 @@ HRESULT CInputDevice::GetDeviceData(DWORD cbObjectData, DIDEVICEOBJECTDATA* rgdo
     // Games read records one at a time until none is left; the events waiting
     // are read once the records taken before are gone, not at every call.
     if (m_Buffer.Count() == 0) ReadWaitingEvents();
-    CheckAcquisition();
     if (!m_Acquired) return NotAcquiredResult();
     bool peek = (dwFlags & DIGDD_PEEK) != 0;
     *pdwInOut = m_Buffer.Take(reinterpret_cast<BYTE*>(rgdod), cbObjectData, *pdwInOut, peek);
@@ -206,7 +209,6 @@ void CInputDevice::Record(DWORD offset, DWORD data, DWORD time)
 
 void CInputDevice::OnEvent(const SDL_Event& event)
 {
-    CheckAcquisition();
     if (!m_Acquired) return;
     if (m_Kind == EDeviceKind::Keyboard) {
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) ApplyKey(event.key);

@@ -9,6 +9,7 @@
 
 #include "Platform/Input/DeviceDataBuffer.h"
 #include "Platform/Input/DirectInput8.h"
+#include "Platform/Window/WindowObject.h"
 
 namespace zelplat::input {
 
@@ -33,8 +34,7 @@ class CInputDevice final : public IDirectInputDevice8W {
     HRESULT SetProperty(REFGUID rguidProp, LPCDIPROPHEADER pdiph) override;
 
     EDeviceKind Kind() const { return m_Kind; }
-    // Collects what the event changes while acquired; first loses the
-    // acquisition if the device may no longer hold it.
+    // Collects what the event changes while acquired.
     void OnEvent(const SDL_Event& event);
     // Loses the acquisition, the state and the buffer, as when the window
     // loses the focus or another application takes the device.
@@ -45,9 +45,11 @@ class CInputDevice final : public IDirectInputDevice8W {
 
     DWORD DataSize() const;
     bool AcceptsFormat(const DIDATAFORMAT& format) const;
-    // A foreground device holds its acquisition only while its window has the focus.
-    bool MayHoldAcquisition() const;
-    void CheckAcquisition();
+    // A foreground device is acquired only while its window has the focus.
+    bool MayAcquire() const;
+    // The window layer tells of the focus moving, whatever moved it, and of
+    // windows going, in order with the events that moved them.
+    static void OnWindowChange(HWND window, EWindowChange change, void* self);
     // The read result for a device that is not acquired.
     HRESULT NotAcquiredResult() const;
     void ClearState();

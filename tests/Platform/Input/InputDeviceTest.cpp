@@ -157,6 +157,10 @@ TEST_F(InputDevice, BackgroundDevicesKeepReadingWithoutTheFocus)
     zelplat::SimulateFocus(window, false);
     PushKey(window, SDL_SCANCODE_X, true);
     EXPECT_EQ(DownCodes(KeyState(keyboard)), std::vector<int>{DIK_X});
+    // Its window going takes the acquisition all the same.
+    DestroyWindow(window);
+    KeyState(keyboard, DIERR_INPUTLOST);
+    EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO);
 }
 
 TEST_F(InputDevice, AnotherApplicationTakingTheMouseLeavesTheKeyboard)
