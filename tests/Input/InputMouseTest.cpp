@@ -71,6 +71,18 @@ TEST_F(MouseClicks, ThePressMustComeBeforeTheDoubleClickTimeIsOver)
     EXPECT_FALSE(system->IsButton(1, 5));
 }
 
+TEST_F(MouseClicks, TimeSpentNotAcquiredIsNotCounted)
+{
+    Start();
+    ASSERT_EQ(Frame(1.0), ZEL_OK);
+    EXPECT_FALSE(Click(0.2));
+    ASSERT_EQ(system->UnAcquire(), ZEL_OK);
+    ASSERT_EQ(Frame(10.0), ZEL_OK);
+    ASSERT_EQ(system->Acquire(), ZEL_OK);
+    // Only the 0.2 s acquired count since the last press.
+    EXPECT_TRUE(Click(0.2));
+}
+
 TEST_F(InputMouse, ButtonsGoThroughEveryClassAndRepeatAfterTheRepeatTime)
 {
     Start();
