@@ -4,6 +4,8 @@
 // carry none, so the levels are read tightly packed, as Direct3D writes them.
 #include "Platform/Image/DdsReader.h"
 
+#include "Platform/Image/ImageFailure.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -196,27 +198,33 @@ bool HasDdsMagic(const uint8_t* data, size_t size)
 
 bool ReadDdsImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
-    if (!HasDdsMagic(data, size)) return false;
+    if (!HasDdsMagic(data, size)) return RefuseImage("the data has no DDS magic");
     zelcore::CByteReader file(data, size);
     file.Skip(kMagicSize);
     DdsHeader header;
-    if (!ParseHeader(file, header) || !HeaderIsSound(header)) return false;
+    if (!ParseHeader(file, header)) return RefuseImage("the DDS header is cut short");
+    if (!HeaderIsSound(header)) return RefuseImage("the DDS header is malformed or over the size limits");
 
     MaskLayout layout;
     const bool compressed = (header.pixelFlags & kPixelFourCC) != 0;
-    if (compressed ? !IsCompressedFormat(header.fourCC) : !DescribeMasks(header, layout)) return false;
-    if (!PitchIsSound(header, layout)) return false;
+    if (compressed ? !IsCompressedFormat(header.fourCC) : !DescribeMasks(header, layout))
+        return RefuseImage("the DDS pixel format is not one we load");
+    if (!PitchIsSound(header, layout)) return RefuseImage("the DDS pitch is shorter than a row");
 
     const uint32_t format =
         compressed ? header.fourCC : (layout.hasAlpha ? kImageFormatA8R8G8B8 : kImageFormatX8R8G8B8);
-    const uint64_t decodedSize = ImageLevelSize(format, header.width, header.height);
-    if (decodedSize == 0 || decodedSize > kImageMaxDecodedBytes) return false;
-
     const uint32_t levelCount = StoredLevelCount(header);
     uint64_t chainSize = 0;
-    for (uint32_t i = 0; i < levelCount; ++i)
-        chainSize += StoredLevelSize(header, layout, std::max(1u, header.width >> i), std::max(1u, header.height >> i));
-    if (chainSize > file.Remaining()) return false;
+    uint64_t decodedSize = 0;
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        const uint32_t width = std::max(1u, header.width >> i);
+        const uint32_t height = std::max(1u, header.height >> i);
+        chainSize += StoredLevelSize(header, layout, width, height);
+        decodedSize += ImageLevelSize(format, width, height);
+    }
+    if (decodedSize == 0 || decodedSize > kImageMaxReaderBytes)
+        return RefuseImage("the DDS image needs more memory than the reader may use");
+    if (chainSize > file.Remaining()) return RefuseImage("the DDS file ends inside its levels");
 
     DecodedImage image;
     image.format = format;
@@ -228,7 +236,7 @@ bool ReadDdsImage(const uint8_t* data, size_t size, DecodedImage& out)
         const uint32_t height = std::max(1u, header.height >> i);
         const size_t stored = size_t(StoredLevelSize(header, layout, width, height));
         const uint8_t* source = file.Take(stored);
-        if (file.Failed()) return false;
+        if (file.Failed()) return RefuseImage("the DDS file ends inside its levels");
         if (compressed)
             image.levels.emplace_back(source, source + stored);
         else

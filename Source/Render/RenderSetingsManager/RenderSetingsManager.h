@@ -41,7 +41,8 @@ public:
     int CreateRenderSeting(const CRenderSeting& seting);
     // The ID registered for name, or -1; nothing is reported.
     int GetRenderSetingID(const unsigned short* name) const;
-    // Copies the name with its terminating zero; name must hold it whole.
+    // Copies the name with its terminating zero into a buffer of 260 units;
+    // a longer name is cut to 259 units.
     ZELRESULT GetNameRenderSeting(int id, unsigned short* name) const;
     // Copies slot id, also a deleted slot.
     ZELRESULT GetRenderSeting(int id, CRenderSeting& seting) const;
@@ -69,7 +70,8 @@ public:
 
     // The declaration's ID, or -1; nothing is reported.
     int GetDeclarationID(const unsigned short* name) const;
-    // Copies the name with its terminating zero (at most 23 units).
+    // Copies the name with its terminating zero (at most 23 units) into a
+    // buffer of 260 units.
     ZELRESULT GetNameDeclaration(int id, unsigned short* name) const;
     ZELRESULT BindDeclaration(int id);
     // The device's result; 0 when fvf is already current.
