@@ -83,3 +83,10 @@
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+
+// Keyboard and mouse: the DirectInput devices and the input system over them.
+#include "Platform/Input/DirectInputKeys.h"
+#include "Platform/Input/DirectInput8.h"
+#include "Input/InputKeyboard.h"
+#include "Input/InputMouse.h"
+#include "Input/InputSystem.h"
