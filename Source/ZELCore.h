@@ -49,6 +49,7 @@
 // Windows, messages, keys and the window system.
 #include "Platform/Window/WindowApi.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Window/WindowSystem.h"
 

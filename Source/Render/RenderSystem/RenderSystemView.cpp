@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Report.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 
 namespace zelcore {
