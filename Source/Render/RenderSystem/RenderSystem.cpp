@@ -157,6 +157,7 @@ ZELRESULT CRenderSystem::CreateManagers(bool reinit)
     // "Init. Null memory mesh manager." or "ReInit. Null memory mesh manager."
     // when it cannot be; ReInit does not re-initialise it. The font manager
     // follows it (made and Init, or ReInit).
+    if (!CreateFontManager(reinit)) return ZEL_FAIL;
     if (!Ensure(m_LightManager, m_Device,
                 reinit ? ZW("ReInit. Null memory light manager.") : ZW("Init. Null memory light manager.")) ||
         (reinit && !Rebuild(m_LightManager, m_Device, ZW("ReInit. light manager ReInit"))))
@@ -239,6 +240,7 @@ void CRenderSystem::FreeUnused()
 {
     // Meshes: the mesh manager frees its unused records first, as they hold
     // textures and vertex buffers; then fonts.
+    FreeUnusedFonts();
     if (m_TextureManager) m_TextureManager->FreeNullMemory();
     if (m_VertexBufferManager) {
         m_VertexBufferManager->FreeNullMemory();
@@ -249,6 +251,7 @@ void CRenderSystem::FreeUnused()
 // Fonts and meshes go first: their records hold textures and vertex buffers.
 void CRenderSystem::DestroyManagers()
 {
+    DestroyFontManager();
     // Meshes: the mesh manager is destroyed here, after the font manager.
     Destroy(m_RenderSetingsManager);
     Destroy(m_VertexBufferManager);
