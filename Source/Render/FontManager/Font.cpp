@@ -16,15 +16,9 @@ constexpr std::size_t kCacheTextRoom = 500;
 // word, which has none.
 enum EWordKind { kWord = 0, kLineBreak = 1, kLastWord = 2 };
 
-struct SWord {
-    zelplat::WString m_Text;
-    int m_Length = 0;
-    int m_Kind = kWord;
-};
-
 // Process-wide, as the layout is driven from one thread: rebuilt by every
 // FindSlova, and the result InsertPerenos hands out.
-std::vector<SWord> g_Words;
+std::vector<SFontWord> g_Words;
 zelplat::WString g_Perenos;
 
 bool IsSeparator(unsigned short c)
@@ -60,6 +54,11 @@ void AddWord(const unsigned short* text, std::size_t length, int kind)
 }
 
 } // namespace
+
+const std::vector<SFontWord>& CFont::Words()
+{
+    return g_Words;
+}
 
 CFont::CFont()
 {
@@ -148,9 +147,11 @@ ZELRESULT CFont::GetTextLength(const unsigned short* text, int count, float& w, 
     return m_pManager ? m_pManager->GetTextLength(*this, text, count, w, h) : ZEL_OK;
 }
 
+// m_Height already holds the record's height times m_Scale: scaled once more,
+// a resized resource font would report its height times the scale twice.
 float CFont::GetMaxHChar() const
 {
-    float height = m_Height * m_Scale * m_ScaleY;
+    float height = m_Height * m_ScaleY;
     if (m_pManager && m_ScaleRaster) height *= m_pManager->GetKoefScaleRaster();
     return height;
 }
@@ -193,7 +194,7 @@ const unsigned short* CFont::InsertPerenos(const unsigned short* text, const zel
     GetCharLength(' ', spaceW, spaceH);
     const float gap = static_cast<float>(m_IntervalX);
     float lineW = 0;
-    for (const SWord& word : g_Words) {
+    for (const SFontWord& word : g_Words) {
         if (word.m_Kind == kLineBreak) {
             g_Perenos.push_back('\n');
             lineW = 0;

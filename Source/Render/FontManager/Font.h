@@ -4,6 +4,8 @@
 // measuring and the line breaking a game does before drawing.
 #pragma once
 
+#include <vector>
+
 #include "Core/CoreTypes.h"
 #include "Core/Math/Rect2.h"
 #include "Platform/Device/D3D9Types.h"
@@ -14,6 +16,15 @@ namespace zelcore {
 
 class CFontManager;
 struct STextVertex;
+
+// A word of the word list: its text with the separators after it, its length,
+// and its kind: 0 a word followed by separators, 1 a line feed, 2 the text's
+// last word, which has none after it.
+struct SFontWord {
+    zelplat::WString m_Text;
+    int m_Length = 0;
+    int m_Kind = 0;
+};
 
 class CFont {
 public:
@@ -76,6 +87,9 @@ public:
     // The quads in memory, or null when they live in the vertex buffer.
     const STextVertex* GetVertices() const { return m_pVertices; }
     const CVertexBuffer& GetBuffer() const { return m_Buffer; }
+
+    // The word list the last line breaking built; shared by every font.
+    static const std::vector<SFontWord>& Words();
 
 protected:
     // Rebuilds the process-wide word list from text.
