@@ -6,6 +6,7 @@
 #include "Core/Report.h"
 #include "Core/Xml/TiXmlDocument.h"
 #include "Core/Xml/TiXmlElement.h"
+#include "Platform/Text/WideConvert.h"
 
 namespace zelcore {
 
@@ -24,7 +25,7 @@ bool OptionalInt(const TiXmlElement& element, const char* name, int& value)
     const TiXmlAttribute* attribute = element.Attributes().FindUpper(name);
     if (!attribute) return true;
     if (attribute->QueryIntValue(&value) == TiXmlAttribute::QuerySuccess) return true;
-    ReportError(ZW("Font. Invalid value of attribute %s."), attribute->ValueUtf8());
+    ZEL_ERROR("Font. Invalid value of attribute %s.", zelplat::Utf8ToWide(attribute->Name()).c_str());
     return false;
 }
 
