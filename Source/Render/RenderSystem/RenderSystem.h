@@ -5,8 +5,6 @@
 // manager that owns them.
 #pragma once
 
-#include <source_location>
-
 #include "Core/CoreTypes.h"
 #include "Core/Math/Rect2.h"
 #include "Core/Math/Mat4.h"
@@ -237,7 +235,9 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    static bool Missing(const void* object, std::source_location where = std::source_location::current());
+    // (The compiler builtins rather than std::source_location, which the fuzz
+    // build's clang 14 lacks over this libstdc++.)
+    static bool Missing(const void* object, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();

@@ -37,10 +37,10 @@ D3DMATRIX ToDevice(const Mat4f& m)
 
 } // namespace
 
-bool CRenderSystem::Missing(const void* object, std::source_location where)
+bool CRenderSystem::Missing(const void* object, const char* file, int line)
 {
     if (object) return false;
-    ReportAt(EReportKind::Error, where.file_name(), static_cast<int>(where.line()), ZW("Null memory\n"));
+    ReportAt(EReportKind::Error, file, line, ZW("Null memory\n"));
     return true;
 }
 
