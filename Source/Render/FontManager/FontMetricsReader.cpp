@@ -149,6 +149,11 @@ ZELRESULT ReadFontMetrics(const TiXmlDocument& document, SFontMetrics& out)
         out.m_Glyphs[static_cast<std::size_t>(code)] = glyph;
         if (out.m_WithEffect) out.m_EffectGlyphs[static_cast<std::size_t>(code)] = effect;
     }
+    // Symbols without "Char" are skipped: a file of only those has no glyph.
+    if (out.m_Glyphs.empty()) {
+        ZEL_ERROR("No find teg Symbol.");
+        return ZEL_FAIL;
+    }
     return ZEL_OK;
 }
 

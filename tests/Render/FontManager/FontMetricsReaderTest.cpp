@@ -87,6 +87,8 @@ TEST(FontMetricsReader, RefusesMalformedFilesWithTheirReport)
          "Invalid parameters texture font."},
         {R"(<Font Name="F" Width="8" Height="8"><Symbol Char="A"/></Font>)", "Height font == 0"},
         {R"(<Font Name="F" Width="8" Height="8" MaxH="8"/>)", "No find teg Symbol."},
+        {R"(<Font Name="F" Width="8" Height="8" MaxH="8"><Symbol x="0" y="0" w="1" h="1"/></Font>)",
+         "No find teg Symbol."},
         {R"(<Font Name="F" Width="eight" Height="8" MaxH="8"><Symbol Char="A"/></Font>)",
          "Font. Invalid value of attribute Width."},
         {std::string(kHeader) + R"( WithEffect="1"><Symbol Char="A" x="1" y="1" w="2" h="2"/></Font>)",
