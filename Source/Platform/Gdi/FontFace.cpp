@@ -36,6 +36,8 @@ public:
     {
         for (auto& entry : m_Faces) FT_Done_Face(entry.second);
         if (m_Library) FT_Done_FreeType(m_Library);
+        // fontconfig keeps its configuration until told to let it go.
+        if (m_UsedFontconfig) FcFini();
     }
 
     FT_Face Face(const std::string& file, int index)
@@ -55,6 +57,7 @@ public:
     }
 
     std::map<std::string, SMatch> m_Matches;
+    bool m_UsedFontconfig = false;
 
 private:
     FT_Library m_Library = nullptr;
@@ -78,6 +81,7 @@ bool FindMatch(const WCHAR* faceName, int weight, bool italic, SMatch& out)
         out = known->second;
         return true;
     }
+    Library().m_UsedFontconfig = true;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
