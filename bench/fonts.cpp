@@ -4,8 +4,8 @@
 // straight into the font's buffer and drawing it. Times are the processor's,
 // per atlas and per glyph; the frame's end and present lie outside them.
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,14 +50,15 @@ zelcore::CRenderSystem* Render()
         zelcore::SDevInitParams params;
         params.m_Width = 1024;
         params.m_Height = 768;
-        if (!window || made->Init(window, params) != zelcore::ZEL_OK) return static_cast<zelcore::CRenderSystem*>(nullptr);
+        if (!window || made->Init(window, params) != zelcore::ZEL_OK)
+            return static_cast<zelcore::CRenderSystem*>(nullptr);
         return made;
     }();
     return render;
 }
 
 class CManager : public zelcore::CFontManager {
-public:
+  public:
     using CFontManager::CFontManager;
     using CFontManager::GetFontNode;
 };
@@ -108,7 +109,8 @@ zelplat::WString TenThousandGlyphs()
 {
     zelplat::WString text;
     for (int line = 0; line < kLines; ++line) {
-        for (int i = 0; i < kLineGlyphs; ++i) text.push_back(static_cast<unsigned short>('!' + (line * 7 + i) % 90));
+        for (int i = 0; i < kLineGlyphs; ++i)
+            text.push_back(static_cast<unsigned short>('!' + (line * 7 + i) % 90));
         text.push_back('\n');
     }
     return text;
@@ -190,7 +192,8 @@ void WriteVerticesStraight(benchmark::State& state)
         void* out = nullptr;
         buffer.Lock(0, static_cast<unsigned>(quads.size() * sizeof(zelcore::STextVertex)), &out, 0);
         auto* v = static_cast<zelcore::STextVertex*>(out);
-        for (const zelcore::STextVertex& q : quads) *v++ = q;
+        for (const zelcore::STextVertex& q : quads)
+            *v++ = q;
         buffer.Unlock();
         Render()->Begin2DDraw(false);
         Render()->BindDeclaration(declaration);

@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ReadFontMetrics(document, metrics) < 0) return 0;
     if (metrics.m_Width <= 0 || metrics.m_Height <= 0 || metrics.m_MaxH <= 0 || metrics.m_Glyphs.empty()) std::abort();
     if (metrics.m_WithEffect && metrics.m_EffectGlyphs.size() != metrics.m_Glyphs.size()) std::abort();
-    for (const SGlyph& g : metrics.m_Glyphs) CheckInside(g, metrics);
-    for (const SGlyph& g : metrics.m_EffectGlyphs) CheckInside(g, metrics);
+    for (const SGlyph& g : metrics.m_Glyphs)
+        CheckInside(g, metrics);
+    for (const SGlyph& g : metrics.m_EffectGlyphs)
+        CheckInside(g, metrics);
     return 0;
 }

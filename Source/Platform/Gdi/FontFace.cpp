@@ -31,10 +31,11 @@ struct SMatch {
 
 // The process's FreeType library and the faces opened in it, by file and index.
 class CFaceLibrary {
-public:
+  public:
     ~CFaceLibrary()
     {
-        for (auto& entry : m_Faces) FT_Done_Face(entry.second);
+        for (auto& entry : m_Faces)
+            FT_Done_Face(entry.second);
         if (m_Library) FT_Done_FreeType(m_Library);
         // fontconfig keeps its configuration until told to let it go.
         if (m_UsedFontconfig) FcFini();
@@ -59,7 +60,7 @@ public:
     std::map<std::string, SMatch> m_Matches;
     bool m_UsedFontconfig = false;
 
-private:
+  private:
     FT_Library m_Library = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> m_Faces;
 };
@@ -152,8 +153,8 @@ std::unique_ptr<CFontFace> CFontFace::Open(const LOGFONTW& request)
     if (request.lfHeight < 0)
         em = -request.lfHeight;
     else if (request.lfHeight > 0 && winAscent + winDescent > 0)
-        em = std::max(1, static_cast<int>(std::lround(static_cast<double>(request.lfHeight) * upem /
-                                                      (winAscent + winDescent))));
+        em = std::max(
+            1, static_cast<int>(std::lround(static_cast<double>(request.lfHeight) * upem / (winAscent + winDescent))));
 
     std::unique_ptr<CFontFace> font(new CFontFace());
     font->m_State = new SFontFaceState();
@@ -229,7 +230,8 @@ SGlyphImage CFontFace::Render(std::uint32_t code)
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         unsigned char* out = image.coverage.data() + static_cast<std::size_t>(y) * image.width;
         if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int x = 0; x < image.width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            for (int x = 0; x < image.width; ++x)
+                out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
         } else {
             std::memcpy(out, row, static_cast<std::size_t>(image.width));
         }

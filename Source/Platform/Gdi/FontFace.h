@@ -27,7 +27,7 @@ struct SGlyphImage {
 struct SFontFaceState;
 
 class CFontFace {
-public:
+  public:
     // Null when no installed face can be opened for the request.
     static std::unique_ptr<CFontFace> Open(const LOGFONTW& request);
     ~CFontFace();
@@ -46,7 +46,7 @@ public:
     const char* FilePath() const;
     int FaceIndex() const;
 
-private:
+  private:
     CFontFace() = default;
     SGlyphImage Render(std::uint32_t code);
 

@@ -160,9 +160,9 @@ HGDIOBJ GetStockObject(int index);
 // Fonts: height below 0 is the character (em) height in pixels, above 0 the
 // cell height, 0 a default of 16; weights from 600 up are bold. Null for a
 // face no installed font can stand for.
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // A 32-bit bitmap of the header's size whose pixels the caller reaches
 // through *bits; other depths and compressions are refused (null).

@@ -68,7 +68,8 @@ DWORD PixelOf(COLORREF colour)
 
 void Fill(HBITMAP bitmap, SClip area, DWORD pixel)
 {
-    for (int y = area.top; y < area.bottom; ++y) std::fill(bitmap->Row(y) + area.left, bitmap->Row(y) + area.right, pixel);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::fill(bitmap->Row(y) + area.left, bitmap->Row(y) + area.right, pixel);
 }
 
 DWORD Blend(DWORD under, DWORD over, unsigned coverage)
@@ -116,9 +117,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* request)
     return font;
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName)
 {
     LOGFONTW request = {};
     request.lfHeight = height;
@@ -134,7 +135,8 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     request.lfClipPrecision = static_cast<BYTE>(clipPrecision);
     request.lfQuality = static_cast<BYTE>(quality);
     request.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    for (int i = 0; faceName && i < LF_FACESIZE - 1 && faceName[i]; ++i) request.lfFaceName[i] = faceName[i];
+    for (int i = 0; faceName && i < LF_FACESIZE - 1 && faceName[i]; ++i)
+        request.lfFaceName[i] = faceName[i];
     return CreateFontIndirectW(&request);
 }
 
@@ -187,8 +189,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     const UINT horizontal = dc->m_Align & (TA_LEFT | TA_RIGHT | TA_CENTER);
     const UINT vertical = dc->m_Align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
     const int left = horizontal == TA_CENTER ? x - width / 2 : horizontal == TA_RIGHT ? x - width : x;
-    const int baseline =
-        vertical == TA_BASELINE ? y : vertical == TA_BOTTOM ? y - face->Descent() : y + face->Ascent();
+    const int baseline = vertical == TA_BASELINE ? y : vertical == TA_BOTTOM ? y - face->Descent() : y + face->Ascent();
     SClip clip = ((options & ETO_CLIPPED) && rect) ? Intersect(whole, *rect) : whole;
     if (clip.left >= clip.right || clip.top >= clip.bottom) return TRUE;
     if (dc->m_BkMode == OPAQUE) {

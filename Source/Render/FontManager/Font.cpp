@@ -164,7 +164,8 @@ void CFont::FindSlova(const unsigned short* text)
     const unsigned short* nl = FindLineFeed(p);
     while (*p) {
         std::size_t n = 0;
-        while (p[n] && !IsSeparator(p[n])) ++n;
+        while (p[n] && !IsSeparator(p[n]))
+            ++n;
         if (nl && p + n >= nl) {
             if (nl > p) AddWord(p, static_cast<std::size_t>(nl - p), kWord);
             AddWord(nl, 1, kLineBreak);
@@ -173,7 +174,8 @@ void CFont::FindSlova(const unsigned short* text)
             continue;
         }
         std::size_t m = 0;
-        while (p[n + m] && IsSeparator(p[n + m])) ++m;
+        while (p[n + m] && IsSeparator(p[n + m]))
+            ++m;
         if (m > 0)
             AddWord(p, n + m, kWord);
         else if (n > 0)

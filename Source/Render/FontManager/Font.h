@@ -27,7 +27,7 @@ struct SFontWord {
 };
 
 class CFont {
-public:
+  public:
     CFont();
     // A copy is a second handle on the source's record (CFontManager::CloneFont);
     // it keeps its own quad buffer, empty until the manager fills it.
@@ -91,11 +91,11 @@ public:
     // The word list the last line breaking built; shared by every font.
     static const std::vector<SFontWord>& Words();
 
-protected:
+  protected:
     // Rebuilds the process-wide word list from text.
     void FindSlova(const unsigned short* text);
 
-private:
+  private:
     friend class CFontManager;
 
     // Every field but the cached text's reserved room back to a new handle's.

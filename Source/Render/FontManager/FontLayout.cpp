@@ -57,8 +57,8 @@ void WriteQuad(STextVertex* v, float left, float top, float right, float bottom,
 
 } // namespace
 
-ZELRESULT CFontManager::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text,
-                                  int clip, unsigned long colour, unsigned long mode, unsigned long effectColour,
+ZELRESULT CFontManager::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
+                                  unsigned long colour, unsigned long mode, unsigned long effectColour,
                                   unsigned long flags)
 {
     if (!font.m_bChange && SameCorners(rect, font.m_CacheRect) && SameText(font.m_CacheText, text) &&
@@ -78,9 +78,8 @@ ZELRESULT CFontManager::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect
     font.m_bChange = false;
     font.m_CacheColor = static_cast<DWORD>(colour);
     font.m_CacheEffectColor = static_cast<DWORD>(effectColour);
-    font.m_CacheRect = zelmath::Rect2<float>{rect.x1,           rect.y1,          rect.x2,
-                                             rect.y2,           rect.x2 - rect.x1, rect.y2 - rect.y1,
-                                             rect.reserved1,    rect.reserved2};
+    font.m_CacheRect = zelmath::Rect2<float>{rect.x1,           rect.y1,           rect.x2,        rect.y2,
+                                             rect.x2 - rect.x1, rect.y2 - rect.y1, rect.reserved1, rect.reserved2};
     font.m_CacheClip = clip;
     font.m_CacheFlags = static_cast<DWORD>(flags);
     SetColour(font.m_Material, colour);
@@ -164,8 +163,7 @@ int CFontManager::SplitLines(CFont& font, const SFontInfo& record, const unsigne
     return lines;
 }
 
-ZELRESULT CFontManager::WriteQuads(CFont& font, const SFontInfo& record, int lineCount, float startY,
-                                   float maxGlyphH)
+ZELRESULT CFontManager::WriteQuads(CFont& font, const SFontInfo& record, int lineCount, float startY, float maxGlyphH)
 {
     unsigned int glyphs = 0;
     for (int i = 0; i < lineCount; ++i)
@@ -217,8 +215,7 @@ ZELRESULT CFontManager::WriteQuads(CFont& font, const SFontInfo& record, int lin
                 if (effect) {
                     const SGlyph& e = record.m_EffectGlyphs[c];
                     const float qLeft = x + TextRoundNZ(s * e.x * font.m_ScaleX);
-                    const float qTop =
-                        y - TextRound(s * record.m_DTop) + TextRoundNZ(s * e.y * font.m_ScaleY);
+                    const float qTop = y - TextRound(s * record.m_DTop) + TextRoundNZ(s * e.y * font.m_ScaleY);
                     WriteQuad(v, qLeft, qTop, qLeft + TextRoundNZ(s * e.w * font.m_ScaleX),
                               qTop + TextRoundNZ(s * e.h * font.m_ScaleY), e);
                 } else {

@@ -58,9 +58,11 @@ zelplat::WString CFontManager::SystemFontKey(const unsigned short* name, int siz
 {
     zelplat::WString key = name ? zelplat::WString(name) : zelplat::WString();
     key.push_back('0');
-    for (char c : std::to_string(size)) key.push_back(static_cast<unsigned short>(c));
+    for (char c : std::to_string(size))
+        key.push_back(static_cast<unsigned short>(c));
     if (bold) key += ZW("BOLD");
-    for (unsigned short& c : key) c = UpperCase(c);
+    for (unsigned short& c : key)
+        c = UpperCase(c);
     return key;
 }
 
@@ -152,8 +154,8 @@ ZELRESULT CFontManager::CreateQuadBuffer(CFont& font, int inMemory, unsigned lon
             return ZEL_FAIL;
         }
     } else if (m_RenderSystem->CreateVertexBuffer(static_cast<UINT>(maxChars * 6 * sizeof(STextVertex)),
-                                                  sizeof(STextVertex), 0, D3DFVF_XYZ | D3DFVF_TEX1,
-                                                  D3DPOOL_MANAGED, font.m_Buffer) < 0) {
+                                                  sizeof(STextVertex), 0, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED,
+                                                  font.m_Buffer) < 0) {
         ZEL_ERROR("CreateFont. Create font buffer.");
         return ZEL_FAIL;
     }

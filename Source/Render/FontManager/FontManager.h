@@ -21,7 +21,7 @@ class CRenderSystem;
 struct SFontMetrics;
 
 class CFontManager {
-public:
+  public:
     static constexpr int kMaxLines = 100;
     static constexpr int kLineRoom = 400;
     static constexpr int kMaxLineChars = 350;
@@ -74,13 +74,13 @@ public:
     // The key a system font of name, size and weight is shared under.
     static zelplat::WString SystemFontKey(const unsigned short* name, int size, int bold);
 
-protected:
+  protected:
     friend class CRenderSystem;
     // Null for an ID that names no live record.
     SFontInfo* GetFontNode(int id);
     int AddFont(SFontInfo& record);
 
-private:
+  private:
     ZELRESULT AddResourceFontProt(const unsigned short* texture, const unsigned short* effectTexture,
                                   const unsigned short* metrics);
     ZELRESULT ShareRecord(CFont& font, int id, const unsigned short* name, const zelplat::WString& key, int size,

@@ -110,8 +110,8 @@ bool ReadSymbol(const TiXmlElement& symbol, SFontMetrics& out, int& code, SGlyph
         ZEL_ERROR("Font. Rect of Symbol %i outside texture.", code);
         return false;
     }
-    effect = GlyphOf(e, rect.left + e.left, rect.top + e.top, static_cast<float>(e.left), static_cast<float>(e.top),
-                     out);
+    effect =
+        GlyphOf(e, rect.left + e.left, rect.top + e.top, static_cast<float>(e.left), static_cast<float>(e.top), out);
     return true;
 }
 

@@ -54,8 +54,10 @@ SAtlasLayout PlaceGlyphs(const int (&widths)[kSystemGlyphs], int rowH, std::vect
 {
     SAtlasLayout layout;
     layout.rowH = rowH;
-    for (int w : widths) layout.cellW = std::max(layout.cellW, w + 1);
-    while (layout.width < 16 * layout.cellW) layout.width *= 2;
+    for (int w : widths)
+        layout.cellW = std::max(layout.cellW, w + 1);
+    while (layout.width < 16 * layout.cellW)
+        layout.width *= 2;
     int x = 0, y = 0;
     for (int code = 0; code < kSystemGlyphs; ++code) {
         const int w = widths[code];
@@ -71,7 +73,8 @@ SAtlasLayout PlaceGlyphs(const int (&widths)[kSystemGlyphs], int rowH, std::vect
         g.exists = 1;
         x += w + 1;
     }
-    while (layout.height < y + rowH) layout.height *= 2;
+    while (layout.height < y + rowH)
+        layout.height *= 2;
     return layout;
 }
 
@@ -84,7 +87,8 @@ void CopyCoverage(const DWORD* pixels, int width, int height, const D3DLOCKED_RE
         const DWORD* row = pixels + static_cast<std::size_t>(y) * width;
         unsigned char* out = base + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
         if (format == D3DFMT_A8) {
-            for (int x = 0; x < width; ++x) out[x] = static_cast<unsigned char>(row[x] & 0xFF);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<unsigned char>(row[x] & 0xFF);
             continue;
         }
         auto* texels = reinterpret_cast<unsigned short*>(out);
@@ -133,8 +137,8 @@ ZELRESULT CFontManager::RasteriseSystemFont(CFont& font, const unsigned short* n
 
     D3DFORMAT format = D3DFMT_A8;
     if (m_RenderSystem->CheckDeviceFormat(D3DRTYPE_TEXTURE, 0, D3DFMT_A8) < 0 ||
-        m_RenderSystem->CreateTexture(record.m_Texture, layout.width, layout.height, 1, 0, D3DFMT_A8,
-                                      D3DPOOL_MANAGED) < 0) {
+        m_RenderSystem->CreateTexture(record.m_Texture, layout.width, layout.height, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED) <
+            0) {
         format = D3DFMT_A4R4G4B4;
         if (m_RenderSystem->CreateTexture(record.m_Texture, layout.width, layout.height, 1, 0, D3DFMT_A4R4G4B4,
                                           D3DPOOL_MANAGED) < 0) {

@@ -118,8 +118,8 @@ ZELRESULT CRenderSystem::DrawFontBuffer(CFont& font, const D3DMATERIAL9& materia
     return ZEL_OK;
 }
 
-ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text,
-                                   int clip, DWORD colour, DWORD mode, DWORD effectColour, DWORD flags)
+ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
+                                   DWORD colour, DWORD mode, DWORD effectColour, DWORD flags)
 {
     if (!Missing(m_Device)) {
         if (m_2DState == 0)
@@ -151,28 +151,27 @@ ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rec
     if (mode == 1) {
         zelmath::Mat4f world = zelmath::Mat4f::Identity();
         GetTransform(D3DTS_WORLD, &world);
-        if (DrawFontBuffer(font, font.GetEffectMaterial(), font.GetShadowRenderSetingID(), record->m_Texture, true) <
-            0)
+        if (DrawFontBuffer(font, font.GetEffectMaterial(), font.GetShadowRenderSetingID(), record->m_Texture, true) < 0)
             return ZEL_FAIL;
         world.m[12] += 1.0f;
         world.m[13] += 1.0f;
         SetWorld(world);
     }
     if (mode == 2 && !record->m_EffectGlyphs.empty() && !record->m_EffectTexture.Empty() &&
-        DrawFontBuffer(font, font.GetEffectMaterial(), font.GetEffectRenderSetingID(), record->m_EffectTexture,
-                       false) < 0)
+        DrawFontBuffer(font, font.GetEffectMaterial(), font.GetEffectRenderSetingID(), record->m_EffectTexture, false) <
+            0)
         return ZEL_FAIL;
     return DrawFontBuffer(font, font.GetMaterial(), font.GetRenderSetingID(), record->m_Texture, false);
 }
 
-ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text,
-                                   int clip, DWORD colour, DWORD flags)
+ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
+                                   DWORD colour, DWORD flags)
 {
     return DrawTextW(font, rect, text, clip, colour, 0, 0, flags);
 }
 
-ZELRESULT CRenderSystem::DrawTextW(CFont& font, float y, float x, const unsigned short* text, DWORD colour,
-                                   DWORD mode, DWORD effectColour)
+ZELRESULT CRenderSystem::DrawTextW(CFont& font, float y, float x, const unsigned short* text, DWORD colour, DWORD mode,
+                                   DWORD effectColour)
 {
     if (Missing(m_FontManager)) return ZEL_FAIL;
     const zelmath::Rect2<float> rect = {x, y, x + 1000.0f, y + 800.0f, 1000.0f, 800.0f, 1.0f, 1.0f};

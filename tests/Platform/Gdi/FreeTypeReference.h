@@ -24,7 +24,7 @@ struct SReferenceGlyph {
 };
 
 class CFreeTypeReference {
-public:
+  public:
     CFreeTypeReference(const std::string& file, int index, int pixels)
     {
         m_Ok = FT_Init_FreeType(&m_Library) == 0 && FT_New_Face(m_Library, file.c_str(), index, &m_Face) == 0 &&
@@ -59,13 +59,14 @@ public:
         g.width = static_cast<int>(slot->bitmap.width);
         g.rows = static_cast<int>(slot->bitmap.rows);
         for (int y = 0; y < g.rows; ++y)
-            for (int x = 0; x < g.width; ++x) g.coverage.push_back(slot->bitmap.buffer[y * slot->bitmap.pitch + x]);
+            for (int x = 0; x < g.width; ++x)
+                g.coverage.push_back(slot->bitmap.buffer[y * slot->bitmap.pitch + x]);
         return g;
     }
 
     FT_Face Face() const { return m_Face; }
 
-private:
+  private:
     FT_Library m_Library = nullptr;
     FT_Face m_Face = nullptr;
     bool m_Ok = false;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Gdi/FontFace.h"
-#include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/FreeTypeReference.h"
+#include "Platform/Gdi/Gdi.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ constexpr int kBitmapW = 64, kBitmapH = 32;
 
 // A memory context with a font of 16 pixels and a black top-down DIB selected.
 class GdiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(Open(u"Arial", FW_NORMAL)); }
 
     bool Open(const char16_t* face, int weight)
     {
         Close();
         m_Dc = CreateCompatibleDC(nullptr);
-        m_Font = CreateFontW(-16, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, Wide(face).c_str());
+        m_Font = CreateFontW(-16, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             ANTIALIASED_QUALITY, VARIABLE_PITCH, Wide(face).c_str());
         BITMAPINFO info = {};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), kBitmapW, -kBitmapH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         m_Bitmap = CreateDIBSection(m_Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_Bits), nullptr, 0);
@@ -54,7 +54,8 @@ protected:
     static std::basic_string<unsigned short> Wide(const char16_t* text)
     {
         std::basic_string<unsigned short> out;
-        for (; *text; ++text) out.push_back(*text);
+        for (; *text; ++text)
+            out.push_back(*text);
         return out;
     }
 
@@ -89,8 +90,10 @@ TEST_F(GdiTest, WindowsFaceNamesFindMetricCompatibleFaces)
     const struct {
         const char16_t* face;
         const char* expected;
-    } cases[] = {{u"Arial", "LiberationSans"}, {u"Times New Roman", "LiberationSerif"},
-                 {u"Courier New", "LiberationMono"}, {u"DejaVu Sans", "DejaVuSans"}};
+    } cases[] = {{u"Arial", "LiberationSans"},
+                 {u"Times New Roman", "LiberationSerif"},
+                 {u"Courier New", "LiberationMono"},
+                 {u"DejaVu Sans", "DejaVuSans"}};
     for (const auto& c : cases) {
         std::string file;
         int index = -1;
@@ -109,7 +112,8 @@ TEST_F(GdiTest, ExtentsAreFreeTypeAdvancesAndTheWindowsLineHeight)
     ASSERT_TRUE(reference.Ok());
     const auto text = Wide(u"Hello, World");
     int advance = 0;
-    for (unsigned short c : text) advance += reference.Glyph(c).advance;
+    for (unsigned short c : text)
+        advance += reference.Glyph(c).advance;
     SIZE size = {};
     ASSERT_TRUE(GetTextExtentPoint32W(m_Dc, text.c_str(), static_cast<int>(text.size()), &size));
     EXPECT_EQ(size.cx, advance);

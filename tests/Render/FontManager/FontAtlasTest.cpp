@@ -35,7 +35,8 @@ SReferenceAtlas BuildReference(const CFreeTypeReference& face, const unsigned sh
         atlas.advance.push_back(glyphs.back().advance);
         cellW = std::max(cellW, glyphs.back().advance + 1);
     }
-    while (atlas.width < 16 * cellW) atlas.width *= 2;
+    while (atlas.width < 16 * cellW)
+        atlas.width *= 2;
     int x = 0, y = 0;
     for (int code = 0; code < 256; ++code) {
         if (x + atlas.advance[code] + 1 > atlas.width) {
@@ -46,7 +47,8 @@ SReferenceAtlas BuildReference(const CFreeTypeReference& face, const unsigned sh
         atlas.y.push_back(y);
         x += atlas.advance[code] + 1;
     }
-    while (atlas.height < y + atlas.rowH) atlas.height *= 2;
+    while (atlas.height < y + atlas.rowH)
+        atlas.height *= 2;
     atlas.texels.assign(static_cast<size_t>(atlas.width) * atlas.height, 0);
     for (int code = 0; code < 256; ++code) {
         const zeltest::SReferenceGlyph& g = glyphs[code];
@@ -67,7 +69,7 @@ SReferenceAtlas BuildReference(const CFreeTypeReference& face, const unsigned sh
 }
 
 class FontAtlasTest : public FontTest, public ::testing::WithParamInterface<unsigned> {
-protected:
+  protected:
     void TearDown() override
     {
         zelplat::SetAnsiCodePage(zelplat::kCodePageWestern);
@@ -116,7 +118,8 @@ TEST_P(FontAtlasTest, MatchesTheFaceRenderedByFreeType)
         ASSERT_EQ(zelcore::ZEL_OK, record->m_Texture.LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
         int ink = 0;
         for (int y = 0; y < reference.height; ++y) {
-            const auto* row = static_cast<const unsigned char*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+            const auto* row =
+                static_cast<const unsigned char*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
             for (int x = 0; x < reference.width; ++x) {
                 ASSERT_EQ(row[x], reference.texels[static_cast<size_t>(y) * reference.width + x])
                     << "texel " << x << "," << y << " bold " << bold;

@@ -16,7 +16,7 @@
 namespace zeltest {
 
 class CRecordFontManager : public zelcore::CFontManager {
-public:
+  public:
     using CFontManager::CFontManager;
     using CFontManager::GetFontNode;
 };
@@ -31,7 +31,7 @@ struct SGlyphRect {
 const SGlyphRect kBlockGlyphs[] = {{u'A', 0, 0, 3, 7}, {u'B', 8, 0, 5, 7}, {u' ', 16, 0, 2, 7}};
 
 class FontTest : public RenderSystemTest {
-protected:
+  protected:
     void SetUp() override
     {
         RenderSystemTest::SetUp();
@@ -64,7 +64,8 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 bool inside = false;
-                for (const SGlyphRect& r : rects) inside |= x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
+                for (const SGlyphRect& r : rects)
+                    inside |= x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
                 const char v = inside ? '\xFF' : '\0';
                 tga += std::string{v, v, v, v};
             }
@@ -87,8 +88,8 @@ protected:
     {
         const std::vector<SGlyphRect> rects(std::begin(kBlockGlyphs), std::end(kBlockGlyphs));
         WriteFile("blocks.tga", BlockTexture(32, 16, rects));
-        WriteFile("blocks.xml", "<Font Name=\"Blocks\" Width=\"32\" Height=\"16\" MaxH=\"8\">\n" + SymbolsXml(rects) +
-                                    "</Font>\n");
+        WriteFile("blocks.xml",
+                  "<Font Name=\"Blocks\" Width=\"32\" Height=\"16\" MaxH=\"8\">\n" + SymbolsXml(rects) + "</Font>\n");
         return m_Render->AddResourceFont(ZW("blocks.tga"), ZW("blocks.xml")) == zelcore::ZEL_OK;
     }
 

@@ -19,7 +19,7 @@ struct SQuad {
 };
 
 class FontLayoutTest : public FontTest {
-protected:
+  protected:
     void SetUp() override
     {
         FontTest::SetUp();
@@ -73,12 +73,9 @@ TEST_F(FontLayoutTest, FlagsAlignEachLine)
         unsigned long flags;
         float left, top;
     } cases[] = {
-        {0, 9, 9},
-        {2, 90, 9},  // ends at the right edge + 1, its last gap not counted
-        {1, 49, 9},  // 49.5 rounds down
-        {4, 9, 26},
-        {8, 9, 43},
-        {12, 9, 26}, // centring wins over the bottom
+        {0, 9, 9},       {2, 90, 9},              // ends at the right edge + 1, its last gap not counted
+        {1, 49, 9},                               // 49.5 rounds down
+        {4, 9, 26},      {8, 9, 43}, {12, 9, 26}, // centring wins over the bottom
         {2 | 8, 90, 43},
     };
     for (const auto& c : cases) {
@@ -124,7 +121,8 @@ TEST_F(FontLayoutTest, TheBudgetAndTheLineBufferBoundWhatIsLaidOut)
     CFont& big = Blocks(1, 500);
     EXPECT_EQ(Layout(big, std::u16string(360, u'A'), 0, 0, 5000, 100, 0).size(), 350u);
     std::u16string lines;
-    for (int i = 0; i < 101; ++i) lines += u"A\n";
+    for (int i = 0; i < 101; ++i)
+        lines += u"A\n";
     EXPECT_EQ(Layout(big, lines, 0, 0, 5000, 5000, 0).size(), 100u);
 }
 

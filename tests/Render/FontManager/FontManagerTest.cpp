@@ -12,7 +12,7 @@ using zeltest::CRecordFontManager;
 using zeltest::FontTest;
 
 class FontRegistryTest : public FontTest {
-protected:
+  protected:
     void SetUp() override
     {
         FontTest::SetUp();
@@ -97,9 +97,11 @@ TEST_F(FontRegistryTest, AtlasWidthFollowsTheWidestGlyph)
     ASSERT_EQ(zelcore::ZEL_OK, Create(font, ZW("Arial"), 12));
     const zelcore::SFontInfo* record = m_Manager->GetFontNode(font.GetID());
     float widest = 0;
-    for (const zelcore::SGlyph& g : record->m_Glyphs) widest = std::max(widest, g.w);
+    for (const zelcore::SGlyph& g : record->m_Glyphs)
+        widest = std::max(widest, g.w);
     unsigned width = 64;
-    while (width < 16 * (widest + 1)) width *= 2;
+    while (width < 16 * (widest + 1))
+        width *= 2;
     EXPECT_EQ(record->m_Texture.GetWidth(), width);
     EXPECT_EQ(record->m_CountGlyphs, 256);
     EXPECT_EQ(record->m_Texture.GetFormat(), D3DFMT_A8);

@@ -33,14 +33,15 @@ TEST(FontMetricsReader, ReadsBothRectangleFormsAndTheRectChildFirst)
         </Symbol>
         <Symbol x="0" y="0" w="1" h="1"/>
       </Font>)",
-                                   m));
+                                    m));
     EXPECT_EQ(zelplat::WideToUtf8(m.m_Name), "F");
     EXPECT_EQ(m.m_MaxH, 10);
     EXPECT_EQ(m.m_IntervalY, 3);
     EXPECT_EQ(m.m_DTop, 2);
     // Codes 65 and 66 only: 67 entries, those before 65 missing.
     ASSERT_EQ(m.m_Glyphs.size(), 67u);
-    for (int c = 0; c < 65; ++c) EXPECT_EQ(m.m_Glyphs[c].exists, 0) << c;
+    for (int c = 0; c < 65; ++c)
+        EXPECT_EQ(m.m_Glyphs[c].exists, 0) << c;
     const zelcore::SGlyph& a = m.m_Glyphs['A'];
     EXPECT_EQ(a.exists, 1);
     EXPECT_FLOAT_EQ(a.u, 4.0f / 64);
@@ -62,7 +63,7 @@ TEST(FontMetricsReader, EffectRectanglesAreOffsetsFromTheGlyph)
     ASSERT_EQ(zelcore::ZEL_OK, Read(std::string(kHeader) + R"( WithEffect="1">
         <Symbol Char="A" x="10" y="10" w="4" h="9"><RectE x="-2" y="-1" w="8" h="11"/></Symbol>
       </Font>)",
-                                   m));
+                                    m));
     ASSERT_EQ(m.m_EffectGlyphs.size(), 66u);
     const zelcore::SGlyph& e = m.m_EffectGlyphs['A'];
     EXPECT_FLOAT_EQ(e.u, 8.0f / 64);
@@ -104,7 +105,8 @@ TEST(FontMetricsReader, RefusesMalformedFilesWithTheirReport)
         {std::string(kHeader) +
              R"( WithEffect="1"><Symbol Char="A" x="1" y="1" w="2" h="2"><RectE x="-2" y="0" w="1" h="1"/></Symbol></Font>)",
          "Font. Rect of Symbol 65 outside texture."},
-        {std::string(kHeader) + R"(><Symbol Char="A" x="0" y="0" w="1" h="1"/><Symbol Char="B" x="0" y="0" w="1" h="99"/></Font>)",
+        {std::string(kHeader) +
+             R"(><Symbol Char="A" x="0" y="0" w="1" h="1"/><Symbol Char="B" x="0" y="0" w="1" h="99"/></Font>)",
          "Font. Rect of Symbol 66 outside texture."},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,8 @@ using zeltest::FontTest;
 zelplat::WString W(const char16_t* text)
 {
     zelplat::WString out;
-    for (; *text; ++text) out.push_back(*text);
+    for (; *text; ++text)
+        out.push_back(*text);
     return out;
 }
 
@@ -22,7 +23,7 @@ struct SWordCase {
 };
 
 class WordListFont : public CFont {
-public:
+  public:
     using CFont::FindSlova;
 };
 
@@ -57,13 +58,13 @@ TEST_F(FontTest, TextExtentsCountGlyphsSpacingAndLines)
         const char16_t* text;
         float w, h;
     } cases[] = {
-        {u"", 0, 0},           // the negative height of an empty text is clamped
-        {u"A", 4, 8},          //
-        {u"AB", 11, 8},        // one pixel between letters, none after the last
-        {u"A\n", 4, 8},        // a closing line feed adds no line
-        {u"A\nBB", 13, 17},    // the line gap is one pixel
-        {u"\n\n", 0, 17},      // two lines of 8 and 1, less the last gap
-        {u"Z", 1, 8},          // beyond the table: '?', which has no glyph and measures 1
+        {u"", 0, 0},        // the negative height of an empty text is clamped
+        {u"A", 4, 8},       //
+        {u"AB", 11, 8},     // one pixel between letters, none after the last
+        {u"A\n", 4, 8},     // a closing line feed adds no line
+        {u"A\nBB", 13, 17}, // the line gap is one pixel
+        {u"\n\n", 0, 17},   // two lines of 8 and 1, less the last gap
+        {u"Z", 1, 8},       // beyond the table: '?', which has no glyph and measures 1
     };
     for (const auto& c : cases) {
         float w = -1, h = -1;
@@ -161,12 +162,12 @@ TEST_F(FontTest, LineBreakingFitsWordsToTheWidth)
         float width;
         const char16_t* expected;
     } cases[] = {
-        {u"AAAAAAAA", 10, u"AAAAAAAA"},   // a word wider than the line stands alone
-        {u"AA BB", 27, u"AA BB"},         // fits exactly
-        {u"AA BB", 26, u"AA\nBB"},        // the first word's space becomes the line feed
-        {u"AA BB AA", 30, u"AA BB\nAA"},  // 31 with its trailing space, 28 without
-        {u"AA BB AA", 27, u"AA\nBB AA"},  // not even without it: a new line
-        {u"AA\nBB", 100, u"AA\nBB"},      // line feeds are kept
+        {u"AAAAAAAA", 10, u"AAAAAAAA"},  // a word wider than the line stands alone
+        {u"AA BB", 27, u"AA BB"},        // fits exactly
+        {u"AA BB", 26, u"AA\nBB"},       // the first word's space becomes the line feed
+        {u"AA BB AA", 30, u"AA BB\nAA"}, // 31 with its trailing space, 28 without
+        {u"AA BB AA", 27, u"AA\nBB AA"}, // not even without it: a new line
+        {u"AA\nBB", 100, u"AA\nBB"},     // line feeds are kept
         {u"", 100, u""},
     };
     for (const auto& c : cases) {

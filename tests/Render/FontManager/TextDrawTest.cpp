@@ -19,15 +19,16 @@ constexpr D3DCOLOR kBlack = 0xFF000000;
 zelplat::WString W(const char16_t* text)
 {
     zelplat::WString out;
-    for (; *text; ++text) out.push_back(*text);
+    for (; *text; ++text)
+        out.push_back(*text);
     return out;
 }
 
 class TextDrawTest : public FontTest {
-protected:
+  protected:
     // One frame with text drawn in the rectangle, read back.
-    void DrawFrame(CFont& font, const char16_t* text, float x1, float y1, float x2, float y2, DWORD flags,
-                   int clip = 0, DWORD colour = kRed, DWORD mode = 0, DWORD effect = 0)
+    void DrawFrame(CFont& font, const char16_t* text, float x1, float y1, float x2, float y2, DWORD flags, int clip = 0,
+                   DWORD colour = kRed, DWORD mode = 0, DWORD effect = 0)
     {
         BeginFrame(kBlack);
         ASSERT_EQ(zelcore::ZEL_OK, m_Render->DrawTextW(font, zelmath::Rect2<float>::FromCorners(x1, y1, x2, y2),
@@ -184,8 +185,8 @@ TEST_F(TextDrawTest, DrawingWithoutARecordOrSettingIsReported)
     ASSERT_TRUE(AddBlocks());
     CFont& font = Blocks();
     font.SetRenderSetingID(-1);
-    EXPECT_EQ(zelcore::ZEL_FAIL, m_Render->DrawTextW(font, zelmath::Rect2<float>::FromCorners(0, 0, 10, 10),
-                                                     W(u"A").c_str(), 0, kRed, 0));
+    EXPECT_EQ(zelcore::ZEL_FAIL,
+              m_Render->DrawTextW(font, zelmath::Rect2<float>::FromCorners(0, 0, 10, 10), W(u"A").c_str(), 0, kRed, 0));
     EXPECT_TRUE(Reported("Bind font render setings"));
     m_Render->End();
 }
