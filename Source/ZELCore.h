@@ -12,7 +12,6 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Debug/ProcessMemory.h"
-#include "Platform/Image/ImageDecoder.h"
 
 // The graphics device.
 #include "Platform/Device/D3D9Types.h"

@@ -9,6 +9,7 @@
 #include "Core/Report.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/RenderSetingsManager/RenderSetingsManager.h"
+#include "Render/MeshManager/MeshManager.h"
 #include "Render/RenderSystem/AddapterInfo.h"
 #include "Render/TextureManager/TextureManager.h"
 #include "Render/VertexBufferManager/VertexBufferManager.h"
@@ -153,10 +154,8 @@ ZELRESULT CRenderSystem::CreateManagers(bool reinit)
     if (!setingsExisted) LoadDefaultSetings();
     if (reinit && !Rebuild(m_RenderSetingsManager, m_Device, ZW("ReInit. render setings manager ReInit")))
         return ZEL_FAIL;
-    // Meshes: the mesh manager is made here, given this render system, with
-    // "Init. Null memory mesh manager." or "ReInit. Null memory mesh manager."
-    // when it cannot be; ReInit does not re-initialise it. The font manager
-    // follows it (made and Init, or ReInit).
+    if (!EnsureMeshManager(reinit)) return ZEL_FAIL;
+    // The font manager follows the mesh manager (made and Init, or ReInit).
     if (!CreateFontManager(reinit)) return ZEL_FAIL;
     if (!Ensure(m_LightManager, m_Device,
                 reinit ? ZW("ReInit. Null memory light manager.") : ZW("Init. Null memory light manager.")) ||
@@ -218,8 +217,10 @@ ZELRESULT CRenderSystem::ReleaseAndSave()
         ZEL_ERROR("ReleaseAndSave. Release and save render setings manager.");
         return ZEL_FAIL;
     }
-    // Meshes, fonts and lights are left alone: their device objects belong to
-    // the managers above, and lights are sent again by their ReInit.
+    // Meshes and fonts are left alone: their device objects belong to the
+    // managers above. The light manager keeps its lights, which its ReInit
+    // sends to the new device, and gives back its reference on the old one.
+    if (m_LightManager) m_LightManager->ReleaseAndSave();
     if (m_Device && m_Device->Release() != 0) ZEL_ERROR("No delete device.");
     m_Device = nullptr;
     return ZEL_OK;
@@ -238,8 +239,8 @@ ZELRESULT CRenderSystem::Release()
 
 void CRenderSystem::FreeUnused()
 {
-    // Meshes: the mesh manager frees its unused records first, as they hold
-    // textures and vertex buffers; then fonts.
+    // Meshes first, as their records hold textures and vertex buffers; then fonts.
+    if (m_MeshManager) m_MeshManager->FreeNullMemory();
     FreeUnusedFonts();
     if (m_TextureManager) m_TextureManager->FreeNullMemory();
     if (m_VertexBufferManager) {
@@ -251,12 +252,42 @@ void CRenderSystem::FreeUnused()
 // Fonts and meshes go first: their records hold textures and vertex buffers.
 void CRenderSystem::DestroyManagers()
 {
+    // The font manager goes before the mesh manager.
     DestroyFontManager();
-    // Meshes: the mesh manager is destroyed here, after the font manager.
+    Destroy(m_MeshManager);
     Destroy(m_RenderSetingsManager);
     Destroy(m_VertexBufferManager);
     Destroy(m_TextureManager);
     Destroy(m_LightManager);
+}
+
+SMeshServices CRenderSystem::MeshServices() const
+{
+    SMeshServices services;
+    services.m_Device = m_Device;
+    services.m_VertexBuffers = m_VertexBufferManager;
+    services.m_Textures = m_TextureManager;
+    services.m_Setings = m_RenderSetingsManager;
+    services.m_Width = static_cast<UINT>(m_Width > 0 ? m_Width : 0);
+    services.m_Height = static_cast<UINT>(m_Height > 0 ? m_Height : 0);
+    return services;
+}
+
+// The mesh manager keeps its records across a rebuild; it only learns the new
+// device and back-buffer size.
+bool CRenderSystem::EnsureMeshManager(bool reinit)
+{
+    if (m_MeshManager) {
+        m_MeshManager->SetServices(MeshServices());
+        return true;
+    }
+    m_MeshManager = new (std::nothrow) CMeshManager(MeshServices());
+    if (m_MeshManager) return true;
+    if (reinit)
+        ZEL_ERROR("ReInit. Null memory mesh manager.");
+    else
+        ZEL_ERROR("Init. Null memory mesh manager.");
+    return false;
 }
 
 void CRenderSystem::FreeNullMemory()

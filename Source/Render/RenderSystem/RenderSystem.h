@@ -6,12 +6,15 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
-#include "Core/Math/Rect2.h"
+#include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
+#include "Core/Math/Rect2.h"
 #include "Core/Math/Vec3.h"
 #include "Core/Math/Vec4.h"
+#include "Core/Report.h"
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Render/RenderSystem/DevInitParams.h"
+#include <vector>
 
 namespace zelcore {
 
@@ -24,6 +27,10 @@ class CLightManager;
 class CMeshManager;
 class CFontManager;
 class CFont;
+class CMesh;
+class CMeshPoint;
+class CMeshTri;
+struct SMeshServices;
 class CVertexBuffer;
 class CTexture;
 class CMaterial;
@@ -124,11 +131,45 @@ class CRenderSystem {
     CVertexBufferManager* GetVertexBufferManager() const { return m_VertexBufferManager; }
     CTextureManager* GetTextureManager() const { return m_TextureManager; }
     CRenderSetingsManager* GetRenderSetingsManager() const { return m_RenderSetingsManager; }
-    // Meshes: the mesh manager's place among the managers. Its loading and
-    // drawing members and AddModelPath, FreeNullMesh and the model file
-    // queries belong beside this getter.
     CMeshManager* GetMeshManager() const { return m_MeshManager; }
     CFontManager* GetFontManager() const { return m_FontManager; }
+
+    // Meshes (the mesh manager's members of the same names). Without the mesh
+    // manager loads report "LoadMesh. Null mesh manager!!!", creations
+    // "CreateMesh. Null mesh manager!!!", and fail; queries give 0.
+    ZELRESULT LoadMesh(const unsigned short* file, CMesh& mesh, const unsigned short* modelName, int mode, bool flag1,
+                       bool flag2, bool flag3);
+    ZELRESULT LoadMesh(const unsigned short* file, CMesh& mesh, int modelNumber, int mode, bool flag1, bool flag2,
+                       bool flag3);
+    ZELRESULT LoadMesh(const unsigned short* file, CMeshPoint& mesh, const unsigned short* modelName, int mode);
+    ZELRESULT LoadMesh(const unsigned short* file, CMeshPoint& mesh, int modelNumber, int mode);
+    ZELRESULT LoadMesh(const unsigned short* file, CMeshTri& mesh, const unsigned short* modelName, int mode);
+    ZELRESULT LoadMesh(const unsigned short* file, CMeshTri& mesh, int modelNumber, int mode);
+    ZELRESULT CreateMesh(CMesh& mesh, int is2D);
+    ZELRESULT CreateMesh(CMeshPoint& mesh, int is2D);
+    ZELRESULT CreateMesh(CMeshTri& mesh, int is2D);
+    ZELRESULT CreateMesh2D(CMesh& mesh, zelmath::Rect2<float>& rect);
+    ZELRESULT CreateMesh2D(CMesh& mesh, zelmath::Rect2<float>& rect, CTexture& texture);
+    ZELRESULT CreateMesh2D(CMesh& mesh, zelmath::Rect2<float>& rect, const unsigned short* textureFile, bool flag1,
+                           bool flag2);
+    ZELRESULT CreateMesh2D(CMeshTri& mesh, zelmath::Rect2<float>& rect);
+    DWORD GetCountModel(const unsigned short* file);
+    int GetListNameModel(const unsigned short* file, std::vector<zel_string>& names, DWORD& count);
+    int GetMatrixTransform(zelmath::Mat4f& out, const unsigned short* file, const unsigned short* modelName);
+    int GetMatrixTransform(zelmath::Mat4f& out, const unsigned short* file, int modelNumber);
+    int GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, const unsigned short* modelName);
+    int GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, int modelNumber);
+    int Is2DFileModel(const unsigned short* file);
+    int IsFileModel(const unsigned short* file, const unsigned short* modelName);
+    void AddModelPath(const unsigned short* path);
+    void FreeNullMesh();
+    // 0x80004005 without the mesh manager, unreported.
+    ZELRESULT ConvertFileToFlash(const unsigned short* file, float a, float b);
+    // Draws each sub-mesh with its material (unless geometryOnly; alpha
+    // blending then switched off unless keepAlphaBlend), in the 2D pixel space
+    // for a 2D mesh and the 3D view otherwise.
+    ZELRESULT RenderMesh(const CMesh& mesh, int geometryOnly, int keepAlphaBlend);
+    ZELRESULT RenderMeshEx(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth);
 
     // The adapter table.
     HRESULT FindMode(const SFindModeParams& params, SDisplayModeI& out) const;
@@ -235,9 +276,8 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    // (The compiler builtins rather than std::source_location, which the fuzz
-    // build's clang 14 lacks over this libstdc++.)
-    static bool Missing(const void* object, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    static bool Missing(const void* object, SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(),
+                                                                                  __builtin_LINE()));
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();
@@ -254,6 +294,12 @@ class CRenderSystem {
     ZELRESULT DrawFontBuffer(CFont& font, const D3DMATERIAL9& material, int seting, CTexture& texture,
                              bool setingFirst);
     void ResetManagers();
+    // What the mesh manager draws and loads through, with the back-buffer size.
+    SMeshServices MeshServices() const;
+    // The mesh manager made (or, on ReInit, handed the new device).
+    bool EnsureMeshManager(bool reinit);
+    // The 2D block around a 2D mesh, or the 3D view for another one.
+    void EnterMeshSpace(int is2D);
 
     // Kept for the core object's own use; nothing here calls it.
     [[maybe_unused]] CCore* m_Core = nullptr;

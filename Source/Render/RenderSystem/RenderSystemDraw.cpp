@@ -5,6 +5,7 @@
 
 #include "Core/Report.h"
 #include "Render/Material/Material.h"
+#include "Render/Material/MaterialBind.h"
 #include "Render/RenderSetingsManager/RenderSetingsManager.h"
 #include "Render/TextureManager/TextureManager.h"
 #include "Render/VertexBufferManager/VertexBufferManager.h"
@@ -72,18 +73,8 @@ ZELRESULT CRenderSystem::BindMaterial(CMaterial& material, int bindSeting, int b
                                       int useSmooth)
 {
     if (Missing(m_RenderSetingsManager) || Missing(m_TextureManager) || Missing(m_Device)) return ZEL_OK;
-    m_RenderSetingsManager->BindDeclaration(material.m_Declaration);
-    if (bindSeting)
-        m_RenderSetingsManager->BindRenderSeting(material.m_RenderSeting, useSmooth ? material.m_Smooth : 0);
-    if (setMaterial && FAILED(m_Device->SetMaterial(&material.m_D3DMaterial)))
-        ZEL_ERROR("BindMaterial. Set d3d material.");
-    if (bindTextures) {
-        for (size_t i = 0; i < material.m_Textures.size(); ++i) {
-            if (m_TextureManager->BindTexture(static_cast<DWORD>(i), material.m_Textures[i]) < 0)
-                ZEL_ERROR("BindMaterial. Bind texture.");
-        }
-    }
-    return ZEL_OK;
+    return BindMaterialOn(m_Device, m_RenderSetingsManager, m_TextureManager, material, bindSeting, bindTextures,
+                          setMaterial, useSmooth);
 }
 
 } // namespace zelcore

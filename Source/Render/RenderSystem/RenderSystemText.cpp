@@ -121,12 +121,8 @@ ZELRESULT CRenderSystem::DrawFontBuffer(CFont& font, const D3DMATERIAL9& materia
 ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
                                    DWORD colour, DWORD mode, DWORD effectColour, DWORD flags)
 {
-    if (!Missing(m_Device)) {
-        if (m_2DState == 0)
-            Put2DMatrices();
-        else
-            m_2DState = 1;
-    }
+    // The 2D block a 2D mesh opens.
+    EnterMeshSpace(1);
     // Whatever happens below, the 2D block is left open lazily.
     struct SClose2D {
         int& state;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Report.h"
+#include "Render/MeshManager/MeshManager.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 
@@ -37,10 +38,10 @@ D3DMATRIX ToDevice(const Mat4f& m)
 
 } // namespace
 
-bool CRenderSystem::Missing(const void* object, const char* file, int line)
+bool CRenderSystem::Missing(const void* object, SReportFormat message)
 {
     if (object) return false;
-    ReportAt(EReportKind::Error, file, line, ZW("Null memory\n"));
+    ReportError(message);
     return true;
 }
 
@@ -104,6 +105,7 @@ void CRenderSystem::Build2DMatrices(int width, int height)
     m_Width = width;
     m_Height = height;
     m_2DState = 0;
+    if (m_MeshManager) m_MeshManager->SetServices(MeshServices());
 }
 
 void CRenderSystem::SetUp2DView(SDevInitParams& params)

@@ -114,6 +114,7 @@ TEST_F(RenderSystemTest, MembersCalledBeforeInitReportAndFail)
     CTexture texture;
     EXPECT_EQ(ZEL_FAIL, m_Render->CreateTexture(texture, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
     EXPECT_TRUE(Reported("Null memory"));
+    EXPECT_TRUE(Reported("RenderSystemForward.cpp Line: ")) << "the member that found the manager missing";
     EXPECT_EQ(-1, m_Render->GetRenderSetingID(ZW("MT_TEXTURE_SOLID")));
     EXPECT_EQ(-1, m_Render->CreateLight());
     EXPECT_EQ(ZEL_FAIL, m_Render->Begin2DDraw(false));
