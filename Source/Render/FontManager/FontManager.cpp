@@ -95,7 +95,8 @@ ZELRESULT CFontManager::CreateFontW(CFont& font, const unsigned short* name, int
         ZEL_ERROR("CreateFont. Null memory render system!!!");
         return ZEL_FAIL;
     }
-    DeleteFont(font, 0);
+    // The handle lets go of what it held, through the manager it belongs to.
+    if (font.m_pManager) font.m_pManager->DeleteFont(font, 0);
     const unsigned short* given = name ? name : ZW("");
     const zelplat::WString key = resource ? zelplat::WString(given) : SystemFontKey(given, size, bold);
     const auto found = m_NameMap.find(key);
