@@ -107,6 +107,25 @@ TEST_F(TextDrawTest, TheShadowPassDrawsBeneathTheTextMovedByAPixel)
     EXPECT_EQ(world.m[13], 1.0f);
 }
 
+TEST_F(TextDrawTest, TheEffectPassDrawsTheEffectTextureUnderTheText)
+{
+    // The glyph A is 4 by 8 texels at (2, 2); its effect rectangle starts a
+    // texel up and left of it and is 6 by 10.
+    WriteFile("glow.tga", BlockTexture(16, 16, {{u'A', 2, 2, 3, 7}}));
+    WriteFile("glow_effect.tga", BlockTexture(16, 16, {{u'A', 1, 1, 5, 9}}));
+    WriteFile("glow.xml", R"(<Font Name="Glow" Width="16" Height="16" MaxH="8" WithEffect="1">
+        <Symbol Char="A" x="2" y="2" w="3" h="7"><RectE x="-1" y="-1" w="5" h="9"/></Symbol></Font>)");
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->AddResourceFont(ZW("glow.tga"), ZW("glow_effect.tga"), ZW("glow.xml")));
+    CFont font;
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->CreateFontW(font, ZW("Glow"), 0, 0, 0, 1, 8));
+    Prepare(font);
+    DrawFrame(font, u"A", 10, 10, 100, 50, 0, 0, kRed, 2, 0xFF0000FF);
+    ExpectBlocks({{{8, 8, 14, 18}, 0xFF0000FF}, {{9, 9, 13, 17}, kRed}});
+    // Without mode 2 only the text pass draws, through the same quads.
+    DrawFrame(font, u"A", 10, 10, 100, 50, 0, 0, kRed, 0, 0xFF0000FF);
+    ExpectBlocks({{{9, 9, 13, 17}, kRed}});
+}
+
 TEST_F(TextDrawTest, TheSameTextNextFrameSendsTheSameDrawsWithoutALock)
 {
     ASSERT_TRUE(AddBlocks());
