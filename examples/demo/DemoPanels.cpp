@@ -27,7 +27,7 @@ D3DMATERIAL9 PanelMaterial(const float (&colour)[4])
 
 zelmath::Rect2f CDemoPanels::StatisticsArea()
 {
-    return zelmath::Rect2f::FromCorners(16, 16, 420, 196);
+    return zelmath::Rect2f::FromCorners(16, 16, 470, 196);
 }
 
 zelmath::Rect2f CDemoPanels::TitleArea()

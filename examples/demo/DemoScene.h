@@ -1,10 +1,13 @@
 // What the demo draws each frame: the model turning under the sun, seen by
-// the camera, with the 2D panels over it.
+// the camera, with the 2D panels over it and, unless F1 hid it, the frame
+// rate and the device's statistics on the panel.
 #pragma once
 
 #include "DemoCamera.h"
 #include "DemoModel.h"
 #include "DemoPanels.h"
+#include "DemoText.h"
+#include "FrameRate.h"
 
 namespace zelcore {
 class CRenderSystem;
@@ -23,7 +26,7 @@ class CDemoScene {
     CDemoScene(const CDemoScene&) = delete;
     CDemoScene& operator=(const CDemoScene&) = delete;
 
-    // Loads the model file, makes the sun and the panels; false with a report
+    // Loads the model file, makes the sun, the panels and the font; false with a report
     // at the first that fails.
     bool Init(const unsigned short* modelFile);
     // Clears and draws the frame at the given time; the caller begins and ends it.
@@ -35,6 +38,8 @@ class CDemoScene {
     CDemoCamera m_Camera;
     CDemoModel m_Model;
     CDemoPanels m_Panels;
+    CDemoText m_Text;
+    CFrameRate m_Rate;
 };
 
 } // namespace zeldemo

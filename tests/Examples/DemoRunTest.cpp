@@ -1,8 +1,9 @@
 // The demo game run as its command runs it, headless for a few frames on a
 // model converted from assimp's samples: it leaves a screenshot in which the
 // model covers the middle of the frame (drawn with its texture, after a
-// forced device loss too), the panels lie over the scene, and the clear
-// colour is all there is beyond the model's sphere and the panels.
+// forced device loss too), the panels lie over the scene with the statistics
+// written on one, and the clear colour is all there is beyond the model's
+// sphere and the panels.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -133,8 +134,16 @@ TEST_P(DemoRun, ScreenshotShowsTheModelInItsSphereAndTheClearColourBeyond)
     EXPECT_GT(drawn, inner / 3) << "the model does not cover the middle of its sphere";
     EXPECT_GT(yellow, inner / 5) << "the model's texture is missing";
     EXPECT_EQ(0, strays) << "pixels drawn outside the model's sphere and the panels";
-    // The panels blend over the clear colour.
+    // The statistics are written in light text on their panel.
     const zelmath::Rect2f stats = zeldemo::CDemoPanels::StatisticsArea();
+    int lit = 0;
+    for (int y = static_cast<int>(stats.y1 * height / 768); y < static_cast<int>(stats.y2 * height / 768); ++y)
+        for (int x = static_cast<int>(stats.x1 * width / 1024); x < static_cast<int>(stats.x2 * width / 1024); ++x) {
+            const D3DCOLOR c = Pixel(x, y);
+            lit += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 180;
+        }
+    EXPECT_GT(lit, 300) << "no text on the statistics panel";
+    // The panels blend over the clear colour.
     const D3DCOLOR panel =
         Pixel(static_cast<int>((stats.x1 + 4) * width / 1024), static_cast<int>((stats.y2 - 4) * height / 768));
     EXPECT_NE(clear, panel);
