@@ -6,6 +6,7 @@
 
 #include "Core/Report.h"
 #include "Core/Timer.h"
+#include "DemoControls.h"
 #include "DemoScene.h"
 #include "FrameReport.h"
 #include "Render/RenderSystem/RenderSystem.h"
@@ -35,32 +36,36 @@ bool PumpMessages(zelcore::CWindowSystem& window)
 
 // Draws and presents one frame; false while the device is lost, or was reset
 // just now.
-bool RenderFrame(zelcore::CRenderSystem& render, CDemoScene& scene, double seconds)
+bool RenderFrame(zelcore::CRenderSystem& render, CDemoScene& scene, double seconds, bool showText)
 {
     if (render.TestCooperativeLevel() != zelcore::ZEL_OK) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return false;
     }
     render.Begin();
-    scene.Draw(static_cast<float>(seconds));
+    scene.Draw(static_cast<float>(seconds), showText);
     render.End();
     return true;
 }
 
 } // namespace
 
-int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, CDemoScene& scene,
-              const SDemoOptions& options)
+int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, zelcore::CInputSystem& input,
+              CDemoScene& scene, const SDemoOptions& options)
 {
     zelcore::CTimer timer;
     timer.ZeroTimer();
     CFrameReport report;
+    CDemoControls controls;
+    double lastFrame = 0.0;
     int presented = 0;
     double lastPresent = 0.0;
     bool lossForced = false;
     while (presented < options.m_Frames && PumpMessages(window)) {
         const double now = timer.GetAbsoluteTime();
-        if (RenderFrame(render, scene, now)) {
+        controls.Update(input, window.GetHWnd(), scene.Camera(), static_cast<float>(now - lastFrame));
+        lastFrame = now;
+        if (RenderFrame(render, scene, now, controls.TextShown())) {
             ++presented;
             lastPresent = now;
             report.OnFrame(render.GetDevice(), now);

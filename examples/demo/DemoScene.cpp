@@ -1,7 +1,6 @@
 // Builds and draws the demo's scene through the render system.
 #include "DemoScene.h"
 
-#include "DemoKeys.h"
 #include "DemoLight.h"
 #include "Render/RenderSystem/RenderSystem.h"
 
@@ -14,14 +13,14 @@ bool CDemoScene::Init(const unsigned short* modelFile)
            m_Text.Create(m_Render);
 }
 
-void CDemoScene::Draw(float seconds)
+void CDemoScene::Draw(float seconds, bool showText)
 {
     m_Render.Clear();
     m_Camera.Apply(m_Render);
     m_Model.Draw(m_Render, seconds);
     m_Panels.Draw(m_Render);
     m_Rate.OnFrame(seconds);
-    if (!TextShown()) return;
+    if (!showText) return;
     // The counts of the frame presented last: this one is still being drawn.
     SDeviceStatistics last = {};
     m_Render.GetDevice()->GetStatistics(&last, TRUE);

@@ -1,6 +1,6 @@
 // What the demo draws each frame: the model turning under the sun, seen by
-// the camera, with the 2D panels over it and, unless F1 hid it, the frame
-// rate and the device's statistics on the panel.
+// the camera, with the 2D panels over it and, when shown, the frame rate and
+// the device's statistics on the panel.
 #pragma once
 
 #include "DemoCamera.h"
@@ -29,8 +29,9 @@ class CDemoScene {
     // Loads the model file, makes the sun, the panels and the font; false with a report
     // at the first that fails.
     bool Init(const unsigned short* modelFile);
-    // Clears and draws the frame at the given time; the caller begins and ends it.
-    void Draw(float seconds);
+    // Clears and draws the frame at the given time, with the text or without;
+    // the caller begins and ends it.
+    void Draw(float seconds, bool showText);
     CDemoCamera& Camera() { return m_Camera; }
 
   private:

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "Core/Report.h"
-#include "DemoKeys.h"
 #include "DemoLoop.h"
 #include "DemoOptions.h"
 #include "DemoScene.h"
+#include "Input/InputSystem.h"
 #include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideConvert.h"
 #include "Platform/Window/WindowApi.h"
@@ -43,8 +43,11 @@ int Fail(const char* message)
     return 1;
 }
 
-int RunDemo(zelcore::CWindowSystem& window, int fullScreen, const zeldemo::SDemoOptions& options)
+int RunDemo(zelcore::CCore* core, zelcore::CWindowSystem& window, int fullScreen, const zeldemo::SDemoOptions& options)
 {
+    // A game without input devices still runs: the input system reports why.
+    zelcore::CInputSystem input(core);
+    input.Init(window.GetHWnd());
     zelcore::CRenderSystem render(nullptr);
     zelcore::SDevInitParams params;
     params.m_FullScreen = fullScreen;
@@ -53,7 +56,7 @@ int RunDemo(zelcore::CWindowSystem& window, int fullScreen, const zeldemo::SDemo
     if (render.Init(window.GetHWnd(), params) != zelcore::ZEL_OK) return Fail("the render system cannot start");
     zeldemo::CDemoScene scene(render);
     if (!scene.Init(zelplat::Utf8ToWide(options.m_Model).c_str())) return Fail("the scene cannot be built");
-    const int frames = zeldemo::RunFrames(window, render, scene, options);
+    const int frames = zeldemo::RunFrames(window, render, input, scene, options);
     ZEL_INFO("Demo. %i frames presented.", frames);
     if (frames == 0) return Fail("no frame was presented");
     if (FAILED(render.GetDevice()->SaveScreenshot(ZW("demo.png")))) return Fail("demo.png cannot be saved");
@@ -71,16 +74,16 @@ int main(int argc, char** argv)
     OpenLog();
     ZEL_INFO("Demo. Start.");
 
-    // Stands in for the core object until it exists; the window system only keeps it.
+    // Stands in for the core object until it exists; the window and input systems only keep it.
     static int coreStandIn = 0;
-    zelcore::CWindowSystem window(reinterpret_cast<zelcore::CCore*>(&coreStandIn));
+    auto* core = reinterpret_cast<zelcore::CCore*>(&coreStandIn);
+    zelcore::CWindowSystem window(core);
     int fullScreen = 0;
-    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, zeldemo::DemoWindowProc(window)) !=
-        zelcore::ZEL_OK) {
+    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, nullptr) != zelcore::ZEL_OK) {
         ZEL_ERROR("Demo. Init window.");
         return Fail("the window cannot be opened");
     }
-    const int result = RunDemo(window, fullScreen, options);
+    const int result = RunDemo(core, window, fullScreen, options);
     ZEL_INFO("Demo. End.");
     return result;
 }
