@@ -83,3 +83,8 @@
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+
+// Frame-by-frame model animations defined in XML.
+#include "Animation/AnimModelDesc.h"
+#include "Animation/InfoAnimModel.h"
+#include "Animation/ModelAnimationManager.h"
