@@ -88,3 +88,7 @@
 #include "Animation/AnimModelDesc.h"
 #include "Animation/InfoAnimModel.h"
 #include "Animation/ModelAnimationManager.h"
+
+// The sound library's root object and the core object that owns every subsystem.
+#include "Platform/Sound/SoundSystem.h"
+#include "Core/Core.h"

@@ -22,8 +22,9 @@ class CModelAnimationManager {
   public:
     // A null render system is reported and kept: every load then refuses.
     explicit CModelAnimationManager(CRenderSystem* renderSystem);
-    // Release(). Not virtual: the manager is not destroyed through a base.
-    ~CModelAnimationManager();
+    // Release(). Virtual, as the members are: a derived manager may be
+    // destroyed through this class.
+    virtual ~CModelAnimationManager();
     CModelAnimationManager(const CModelAnimationManager&) = delete;
     CModelAnimationManager& operator=(const CModelAnimationManager&) = delete;
 
