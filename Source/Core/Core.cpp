@@ -4,6 +4,7 @@
 
 #include "Animation/ModelAnimationManager.h"
 #include "Core/Report.h"
+#include "Input/InputSystem.h"
 #include "Platform/Sound/SoundSystem.h"
 #include "Render/RenderSystem/RenderSystem.h"
 #include "Script/ScriptFunctions.h"
@@ -31,12 +32,17 @@ CCore::CCore()
     }
 }
 
-CCore::~CCore() { Destroy(); }
+CCore::~CCore()
+{
+    Destroy();
+}
 
 void CCore::Create()
 {
     m_Window = new CWindowSystem(this);
     ZEL_INFO("New Window System. OK.");
+    m_Input = new CInputSystem(this);
+    ZEL_INFO("New Input System. OK.");
     m_Render = new CRenderSystem(this);
     ZEL_INFO("New Render System. OK.");
     m_Sound = new zelsound::CSoundSystem();
@@ -50,6 +56,7 @@ void CCore::Create()
 void CCore::Destroy()
 {
     DestroyOne(m_AnimModelManager);
+    DestroyOne(m_Input);
     DestroyOne(m_Render);
     DestroyOne(m_Sound);
     DestroyOne(m_Window);

@@ -10,6 +10,7 @@ class CSoundSystem;
 
 namespace zelcore {
 
+class CInputSystem;
 class CRenderSystem;
 class CWindowSystem;
 class CModelAnimationManager;
@@ -19,20 +20,22 @@ class CScriptFunctions;
 // owns the objects. Not copied: each subsystem has one owner.
 class CCore {
   public:
-    // Creates the window system, the render system, the sound system, the
-    // model animation manager (on that render system) and the script
-    // registry, in this order, logging an information after each. Never
+    // Creates the window system, the input system, the render system, the
+    // sound system, the model animation manager (on that render system) and
+    // the script registry, in this order, logging an information after each. Never
     // fails: a subsystem that meets a problem reports it and is kept. Only an
     // allocation failure propagates, after what was made is destroyed.
     CCore();
-    // Destroys the model animation manager, the render system, the sound
-    // system, the window system and the script registry, in this order: the
-    // animation records' meshes belong to the render system, and the device
-    // draws into the window.
+    // Destroys the model animation manager, the input system, the render
+    // system, the sound system, the window system and the script registry, in
+    // this order: the animation records' meshes belong to the render system,
+    // and the input devices and the graphics device are attached to the
+    // window.
     ~CCore();
     CCore(const CCore&) = delete;
     CCore& operator=(const CCore&) = delete;
 
+    CInputSystem* GetInput() const { return m_Input; }
     CRenderSystem* GetRender() const { return m_Render; }
     CWindowSystem* GetWindow() const { return m_Window; }
     zelsound::CSoundSystem* GetSound() const { return m_Sound; }
@@ -43,6 +46,7 @@ class CCore {
     void Create();
     void Destroy();
 
+    CInputSystem* m_Input = nullptr;
     CRenderSystem* m_Render = nullptr;
     CWindowSystem* m_Window = nullptr;
     zelsound::CSoundSystem* m_Sound = nullptr;

@@ -1,6 +1,7 @@
 // The core object: the information lines of its creation, in the debugger
 // output and in the log, the order its subsystems are freed in, and a game's
-// start-up through it, from the window to an animation's meshes.
+// start-up through it, from the window and the input devices to an
+// animation's meshes.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "Core/DebugSystem.h"
 #include "Core/Report.h"
 #include "DeleteWatch.h"
+#include "Input/InputSystem.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Sound/SoundSystem.h"
 #include "Platform/Text/WideConvert.h"
@@ -32,8 +34,8 @@ using namespace zelcore;
 
 namespace {
 
-const char* const kCreated[] = {"New Window System. OK.", "New Render System. OK.", "New Sound System. OK.",
-                                "New Model animation manager.", "New script system."};
+const char* const kCreated[] = {"New Window System. OK.", "New Input System. OK.",        "New Render System. OK.",
+                                "New Sound System. OK.",  "New Model animation manager.", "New script system."};
 
 class CoreTest : public ::testing::Test {
   protected:
@@ -41,9 +43,9 @@ class CoreTest : public ::testing::Test {
     {
         zelplat::SetDebugOutputEnabled(false);
         m_OldDir = std::filesystem::current_path();
-        m_Dir = std::filesystem::temp_directory_path() /
-                ("zel_core_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_Dir =
+            std::filesystem::temp_directory_path() / ("zel_core_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_Dir);
         std::filesystem::create_directories(m_Dir);
         std::filesystem::current_path(m_Dir);
@@ -92,7 +94,9 @@ TEST_F(CoreTest, CreationBeforeTheLogOpensReachesOnlyTheDebuggerOutput)
 TEST_F(CoreTest, CreationAfterTheLogOpensWritesBlackInformationLinesInOrder)
 {
     OpenLog();
-    { CCore core; }
+    {
+        CCore core;
+    }
     std::string expected;
     for (const char* line : kCreated)
         expected += std::string("<font face=\"Arial\" size=\"2\" color=\"#000000\"><b>") + line + "</font><br>\n";
@@ -102,14 +106,15 @@ TEST_F(CoreTest, CreationAfterTheLogOpensWritesBlackInformationLinesInOrder)
     EXPECT_EQ(expected, log.substr(first, expected.size()));
 }
 
-TEST_F(CoreTest, SubsystemsAreFreedAnimationsFirstAndScriptsLast)
+TEST_F(CoreTest, SubsystemsAreFreedAnimationsFirstThenInputAndScriptsLast)
 {
     auto core = std::make_unique<CCore>();
-    const std::vector<const void*> order = {core->GetAnimModelManager(), core->GetRender(), core->GetSound(),
-                                            core->GetWindow(), core->GetScript()};
+    const std::vector<const void*> order = {core->GetAnimModelManager(), core->GetInput(),
+                                            core->GetRender(),           core->GetSound(),
+                                            core->GetWindow(),           core->GetScript()};
     for (const void* subsystem : order)
         ASSERT_NE(nullptr, subsystem);
-    coretest::CDeleteWatch watch({order[0], order[1], order[2], order[3], order[4]});
+    coretest::CDeleteWatch watch({order[0], order[1], order[2], order[3], order[4], order[5]});
     core.reset();
     EXPECT_EQ(order, watch.Freed());
 }
@@ -139,6 +144,10 @@ TEST_F(CoreTest, GameStartsUpThroughTheCoreAndPlaysAnAnimation)
     params.m_Width = 64;
     params.m_Height = 48;
     ASSERT_EQ(ZEL_OK, render->Init(window->GetHWnd(), params));
+    CInputSystem* input = core->GetInput();
+    ASSERT_EQ(ZEL_OK, input->Init(window->GetHWnd()));
+    ASSERT_EQ(ZEL_OK, input->Acquire());
+    EXPECT_EQ(window->GetHWnd(), input->GetHWnd());
 
     CModelAnimationManager* animations = core->GetAnimModelManager();
     ASSERT_EQ(1, animations->LoadAnimations(ZW("anims.xml")));
@@ -149,6 +158,7 @@ TEST_F(CoreTest, GameStartsUpThroughTheCoreAndPlaysAnAnimation)
     EXPECT_EQ(render->GetMeshManager(), spin->m_Cadrs[0].m_Mesh.GetManager());
     EXPECT_EQ(1, animations->DeleteAnimation(&spin, 0));
 
+    EXPECT_EQ(input, core->GetInput());
     EXPECT_EQ(window, core->GetWindow());
     EXPECT_EQ(render, core->GetRender());
     EXPECT_EQ(animations, core->GetAnimModelManager());
