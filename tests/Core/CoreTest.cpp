@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "AllocationWatch.h"
 #include "Animation/ModelAnimationManager.h"
 #include "Core/Core.h"
 #include "Core/DebugSystem.h"
 #include "Core/Report.h"
-#include "DeleteWatch.h"
 #include "Input/InputSystem.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Sound/SoundSystem.h"
@@ -36,6 +36,13 @@ namespace {
 
 const char* const kCreated[] = {"New Window System. OK.", "New Input System. OK.",        "New Render System. OK.",
                                 "New Sound System. OK.",  "New Model animation manager.", "New script system."};
+
+void DrainMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
 
 class CoreTest : public ::testing::Test {
   protected:
@@ -56,9 +63,7 @@ class CoreTest : public ::testing::Test {
         GlobalDebugSystem().StopLogging();
         GlobalDebugSystem().SetSaveDirectory(zelplat::Utf8ToWide(m_OldDir.string()).c_str());
         // The window system's end posts the quit message.
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        DrainMessages();
         std::filesystem::current_path(m_OldDir);
         std::filesystem::remove_all(m_Dir);
     }
@@ -117,6 +122,55 @@ TEST_F(CoreTest, SubsystemsAreFreedAnimationsFirstThenInputAndScriptsLast)
     coretest::CDeleteWatch watch({order[0], order[1], order[2], order[3], order[4], order[5]});
     core.reset();
     EXPECT_EQ(order, watch.Freed());
+}
+
+// The reports of one attempt, and the failure to arm at one of them.
+struct SFailure {
+    std::size_t size;
+    const char* after;
+};
+std::string g_Reports;
+SFailure g_Armed;
+
+void CollectReport(const unsigned short* text, void*)
+{
+    g_Reports += zelplat::WideToUtf8(text);
+    if (g_Reports.find(g_Armed.after) != std::string::npos) {
+        coretest::FailNextAllocationOf(g_Armed.size);
+        g_Armed.after = "\x01";
+    }
+}
+
+TEST_F(CoreTest, AnAllocationFailurePropagatesAfterWhatWasMadeIsFreed)
+{
+    // What the first core makes for the whole process stays out of the count.
+    {
+        CCore warmUp;
+    }
+    DrainMessages();
+    // Each subsystem's allocation fails in turn, armed by the report before it.
+    const SFailure cases[] = {{sizeof(CWindowSystem), ""},
+                              {sizeof(CInputSystem), "New Window System. OK.\n"},
+                              {sizeof(CRenderSystem), "New Input System. OK.\n"},
+                              {sizeof(zelsound::CSoundSystem), "New Render System. OK.\n"},
+                              {sizeof(CModelAnimationManager), "New Sound System. OK.\n"},
+                              {sizeof(CScriptFunctions), "New Model animation manager.\n"}};
+    for (const SFailure& failure : cases) {
+        SCOPED_TRACE(failure.after);
+        g_Reports.clear();
+        g_Reports.reserve(4096);
+        g_Armed = failure;
+        if (*failure.after == 0) coretest::FailNextAllocationOf(failure.size);
+        zelplat::SetDebugOutputHook(&CollectReport, nullptr);
+        const long live = coretest::LiveAllocations();
+        EXPECT_THROW(CCore core, std::bad_alloc);
+        coretest::StopFailing();
+        DrainMessages();
+        EXPECT_EQ(live, coretest::LiveAllocations());
+        zelplat::SetDebugOutputHook(nullptr, nullptr);
+        const std::string after = failure.after;
+        EXPECT_EQ(after, g_Reports.substr(g_Reports.size() - std::min(after.size(), g_Reports.size()))) << g_Reports;
+    }
 }
 
 TEST_F(CoreTest, GameStartsUpThroughTheCoreAndPlaysAnAnimation)
