@@ -22,15 +22,14 @@ class CCore {
   public:
     // Creates the window system, the input system, the render system, the
     // sound system, the model animation manager (on that render system) and
-    // the script registry, in this order, logging an information after each. Never
-    // fails: a subsystem that meets a problem reports it and is kept. Only an
-    // allocation failure propagates, after what was made is destroyed.
+    // the script registry, in this order, logging an information after each.
+    // Never fails: a subsystem that meets a problem reports it and is kept.
+    // Only an allocation failure propagates, after what was made is destroyed.
     CCore();
     // Destroys the model animation manager, the input system, the render
     // system, the sound system, the window system and the script registry, in
-    // this order: the animation records' meshes belong to the render system,
-    // and the input devices and the graphics device are attached to the
-    // window.
+    // this order: the animation manager borrows the render system, and the
+    // input devices and the graphics device are attached to the window.
     ~CCore();
     CCore(const CCore&) = delete;
     CCore& operator=(const CCore&) = delete;
