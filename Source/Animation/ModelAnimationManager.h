@@ -39,7 +39,8 @@ class CModelAnimationManager {
     // Frees every definition no record is out of; returns how many.
     virtual int DeleteFreeAnimations();
     // Reports definitions still in use, then forgets every definition. The
-    // records the game holds are not touched; DeleteAnimation refuses them.
+    // records the game holds are not touched; DeleteAnimation refuses them
+    // from then on, and deleting one (delete) gives its meshes back.
     virtual void Release();
     // The ID of the first live definition of exactly that name (null is the
     // empty name), in load order; -1 when there is none.
