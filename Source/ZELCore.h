@@ -90,9 +90,18 @@
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
 
+// Frame-by-frame model animations defined in XML.
+#include "Animation/AnimModelDesc.h"
+#include "Animation/InfoAnimModel.h"
+#include "Animation/ModelAnimationManager.h"
+
 // Keyboard and mouse: the DirectInput devices and the input system over them.
 #include "Platform/Input/DirectInputKeys.h"
 #include "Platform/Input/DirectInput8.h"
 #include "Input/InputKeyboard.h"
 #include "Input/InputMouse.h"
 #include "Input/InputSystem.h"
+
+// The sound library's root object and the core object that owns every subsystem.
+#include "Platform/Sound/SoundSystem.h"
+#include "Core/Core.h"
