@@ -4,11 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "Core/Core.h"
 #include "Core/Report.h"
 #include "Core/Timer.h"
 #include "DemoControls.h"
 #include "DemoScene.h"
 #include "FrameReport.h"
+#include "Input/InputSystem.h"
 #include "Render/RenderSystem/RenderSystem.h"
 #include "Window/WindowSystem.h"
 
@@ -50,9 +52,11 @@ bool RenderFrame(zelcore::CRenderSystem& render, CDemoScene& scene, double secon
 
 } // namespace
 
-int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, zelcore::CInputSystem& input,
-              CDemoScene& scene, const SDemoOptions& options)
+int RunFrames(zelcore::CCore& core, CDemoScene& scene, const SDemoOptions& options)
 {
+    zelcore::CWindowSystem& window = *core.GetWindow();
+    zelcore::CRenderSystem& render = *core.GetRender();
+    zelcore::CInputSystem& input = *core.GetInput();
     zelcore::CTimer timer;
     timer.ZeroTimer();
     CFrameReport report;

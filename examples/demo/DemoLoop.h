@@ -6,10 +6,8 @@
 #include "DemoOptions.h"
 
 namespace zelcore {
-class CInputSystem;
-class CRenderSystem;
-class CWindowSystem;
-} // namespace zelcore
+class CCore;
+}
 
 namespace zeldemo {
 
@@ -17,7 +15,6 @@ class CDemoScene;
 
 // The number of frames presented; stops early when the window is closed or
 // the device stays lost.
-int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, zelcore::CInputSystem& input,
-              CDemoScene& scene, const SDemoOptions& options);
+int RunFrames(zelcore::CCore& core, CDemoScene& scene, const SDemoOptions& options);
 
 } // namespace zeldemo

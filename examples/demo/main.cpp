@@ -1,11 +1,12 @@
-// The demo game: opens the game window and the render system in it, loads
-// the model the demo command converted, and draws it lit and turning under
-// translucent 2D panels for a number of frames or until Escape closes the
-// window, logging the frame rate and the device's statistics once a second;
-// then saves "demo.png" and leaves.
+// The demo game: makes the core object, opens the game window, the render
+// system and the input devices through it, loads the model the demo command
+// converted, and draws it lit and turning under translucent 2D panels for a
+// number of frames or until Escape closes the window, logging the frame rate
+// and the device's statistics once a second; then saves "demo.png" and leaves.
 #include <cstdio>
 #include <cstdlib>
 
+#include "Core/Core.h"
 #include "Core/Report.h"
 #include "DemoLoop.h"
 #include "DemoOptions.h"
@@ -43,20 +44,34 @@ int Fail(const char* message)
     return 1;
 }
 
-int RunDemo(zelcore::CCore* core, zelcore::CWindowSystem& window, int fullScreen, const zeldemo::SDemoOptions& options)
+// The window, then the device and the input devices in it.
+bool Start(zelcore::CCore& core, int& fullScreen)
 {
-    // A game without input devices still runs: the input system reports why.
-    zelcore::CInputSystem input(core);
-    input.Init(window.GetHWnd());
-    zelcore::CRenderSystem render(nullptr);
+    zelcore::CWindowSystem& window = *core.GetWindow();
+    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, nullptr) != zelcore::ZEL_OK) {
+        ZEL_ERROR("Demo. Init window.");
+        return false;
+    }
     zelcore::SDevInitParams params;
     params.m_FullScreen = fullScreen;
     params.m_Width = kWidth;
     params.m_Height = kHeight;
-    if (render.Init(window.GetHWnd(), params) != zelcore::ZEL_OK) return Fail("the render system cannot start");
+    if (core.GetRender()->Init(window.GetHWnd(), params) != zelcore::ZEL_OK) return false;
+    // A game without input devices still runs: the input system reports why.
+    core.GetInput()->Init(window.GetHWnd());
+    return true;
+}
+
+int RunDemo(zelcore::CCore& core, const zeldemo::SDemoOptions& options)
+{
+    int fullScreen = 0;
+    if (!Start(core, fullScreen)) return Fail("the window or the render system cannot start");
+    zelcore::CRenderSystem& render = *core.GetRender();
+    // The scene's meshes and font belong to the render system's managers: it
+    // goes first.
     zeldemo::CDemoScene scene(render);
     if (!scene.Init(zelplat::Utf8ToWide(options.m_Model).c_str())) return Fail("the scene cannot be built");
-    const int frames = zeldemo::RunFrames(window, render, input, scene, options);
+    const int frames = zeldemo::RunFrames(core, scene, options);
     ZEL_INFO("Demo. %i frames presented.", frames);
     if (frames == 0) return Fail("no frame was presented");
     if (FAILED(render.GetDevice()->SaveScreenshot(ZW("demo.png")))) return Fail("demo.png cannot be saved");
@@ -71,19 +86,10 @@ int main(int argc, char** argv)
     zeldemo::SDemoOptions options;
     if (!zeldemo::ParseDemoOptions(argc, argv, options)) return 2;
     ChooseHeadlessVideoWithoutDisplay();
+    zelcore::CCore core;
     OpenLog();
     ZEL_INFO("Demo. Start.");
-
-    // Stands in for the core object until it exists; the window and input systems only keep it.
-    static int coreStandIn = 0;
-    auto* core = reinterpret_cast<zelcore::CCore*>(&coreStandIn);
-    zelcore::CWindowSystem window(core);
-    int fullScreen = 0;
-    if (window.Init(ZW("ZEL demo"), ZW("ZEL demo"), 0, kWidth, kHeight, fullScreen, nullptr) != zelcore::ZEL_OK) {
-        ZEL_ERROR("Demo. Init window.");
-        return Fail("the window cannot be opened");
-    }
-    const int result = RunDemo(core, window, fullScreen, options);
+    const int result = RunDemo(core, options);
     ZEL_INFO("Demo. End.");
     return result;
 }
