@@ -22,12 +22,16 @@ CGLContext::CGLContext(SDL_Window* window) : m_Window(window)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     m_Context = SDL_GL_CreateContext(window);
+    // SDL makes a new context current.
+    s_Current = m_Context ? this : nullptr;
     if (m_Context)
         Invalidate();
 }
 
 CGLContext::~CGLContext()
 {
+    if (s_Current == this)
+        s_Current = nullptr;
     if (!m_Context)
         return;
     SDL_GL_DeleteContext(m_Context);
@@ -36,6 +40,7 @@ CGLContext::~CGLContext()
 void CGLContext::MakeCurrent()
 {
     // Asked of SDL rather than remembered: other code may make its own contexts current.
+    s_Current = this;
     if (SDL_GL_GetCurrentContext() == m_Context)
         return;
     SDL_GL_MakeCurrent(m_Window, m_Context);

@@ -26,6 +26,14 @@ public:
     SDL_Window* Window() const { return m_Window; }
     // Makes this context current on the calling thread if another one was.
     void MakeCurrent();
+    // The draw path: trusts the context this class made current last, which
+    // spares SDL's query on every draw. Every other device call asks SDL, so
+    // a context that other code made current is seen before the next scene.
+    void MakeCurrentForDraw()
+    {
+        if (s_Current != this)
+            MakeCurrent();
+    }
     void Invalidate();
 
     void Enable(GLenum cap, bool on);
@@ -93,6 +101,8 @@ private:
     };
 
     static int CapIndex(GLenum cap);
+
+    static inline CGLContext* s_Current = nullptr;
 
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;

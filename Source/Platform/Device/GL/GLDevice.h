@@ -144,13 +144,14 @@ private:
     SFixedFunctionKey BuildKey() const;
     struct SProgram {
         GLuint name = 0;
-        GLint world = -1, projection = -1, viewport = -1, depthRange = -1;
+        GLint world = -1, worldViewProj = -1, projection = -1, screenToClip = -1, depthToClip = -1;
         // The versions of the transforms and of the projection it holds; 0 for none yet.
         uint64_t transformsSet = 0, projectionSet = 0;
     };
     SProgram* ProgramFor(const SFixedFunctionKey& key);
     static SProgram CompileProgram(const SFixedFunctionKey& key);
     void ApplyProjection();
+    void UpdateDerivedTransforms(bool blended);
     void CollectActiveLights();
     CGLVertexDeclaration* CurrentLayout() const;
     CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
@@ -200,6 +201,16 @@ private:
     // program uploads only what changed meanwhile.
     uint64_t m_TransformVersion = 1, m_ProjectionVersion = 1;
     std::unordered_map<SFixedFunctionKey, SProgram, SFixedFunctionKeyHash> m_Programs;
+    // The products of the transforms, worked out once per change of their inputs
+    // whatever the number of programs they go to.
+    struct SDerivedTransforms {
+        D3DMATRIX shiftedProjection;
+        D3DMATRIX worldView[8];  // world-view i at 2i, its normal matrix at 2i + 1
+        D3DMATRIX worldViewProj[2];  // world-view-projection, then the normal matrix
+        uint64_t projectionVersion = 0, transformVersion = 0;
+        int worldViews = 0;  // world-view pairs up to date
+        bool worldViewProjKnown = false;
+    } m_Derived;
 
     SFixedFunctionBlock m_ConstantBlock = {};
     SFixedFunctionBlock m_UploadedBlock = {};
