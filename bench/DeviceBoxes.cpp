@@ -10,7 +10,8 @@
 //
 // `--only device|raw --boxes N --frames F [--changes]` draws one side alone,
 // for instruction counts: valgrind --tool=callgrind --separate-threads=yes
-// --toggle-collect='*Scene::Frame*' counts the calling thread's frames.
+// --toggle-collect='*MeasuredFrames*' counts the calling thread's frames
+// after the warm-up.
 #include "BoxSceneRawGL.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
@@ -347,6 +348,13 @@ SOptions ParseOptions(int argc, char** argv)
     return options;
 }
 
+// The frames whose instructions callgrind counts (--toggle-collect).
+__attribute__((noinline)) void MeasuredFrames(int frames, const std::function<void()>& frame)
+{
+    for (int f = 0; f < frames; ++f)
+        frame();
+}
+
 // One side alone for a fixed number of frames, after a warm-up.
 int RunOne(const SOptions& options, CDeviceScene& scene, CRawGLScene& raw, const D3DMATRIX& view,
            const D3DMATRIX& projection, const std::vector<SQuadVertex>& quads, const std::vector<float>& rawQuads)
@@ -359,13 +367,15 @@ int RunOne(const SOptions& options, CDeviceScene& scene, CRawGLScene& raw, const
         else
             raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
     };
-    // The driver builds shader variants over the first frames.
-    for (int f = 0; f < 20; ++f)
-        frame();
+    // The driver builds shader variants over the first frames. Both sides
+    // warm up, so the side measured meets the heap the other leaves too.
+    for (int f = 0; f < 20; ++f) {
+        scene.Frame(s.worlds, view, projection, quads, options.changes);
+        raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
+    }
     const long faults = PageFaults();
     const double cpu = ThreadCpuSeconds();
-    for (int f = 0; f < options.frames; ++f)
-        frame();
+    MeasuredFrames(options.frames, frame);
     const double spent = ThreadCpuSeconds() - cpu;
     std::printf("%s, %d boxes%s, %d frames: %.2f us/draw, %ld page faults\n", options.only.c_str(), options.boxes,
                 options.changes ? ", changing every draw" : "", options.frames,

@@ -16,6 +16,7 @@
 using namespace zelplat::literals;
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -559,6 +560,7 @@ HRESULT CGLDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pM
     if (std::memcmp(target, pMatrix, sizeof(D3DMATRIX)) != 0) {
         *target = *pMatrix;
         m_Dirty |= groups;
+        m_ViewVersion += target == &m_View;
     }
     return D3D_OK;
 }
@@ -785,9 +787,9 @@ HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVerte
     if (FAILED(prepared))
         return prepared;
     ApplyStreams();
-    const uint16_t streams = CurrentLayout()->Traits().streamMask;
-    for (int s = 0; s < kStreams; ++s)
-        if ((streams & (1u << s)) && !m_Streams[s].buffer)
+    // Only the streams the layout reads, one bit at a time: this runs on every draw.
+    for (uint32_t streams = CurrentLayout()->Traits().streamMask; streams; streams &= streams - 1)
+        if (!m_Streams[std::countr_zero(streams)].buffer)
             return D3DERR_INVALIDCALL;
     glDrawArrays(PrimitiveMode(PrimitiveType), static_cast<GLint>(StartVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;

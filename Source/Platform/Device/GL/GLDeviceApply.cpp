@@ -64,6 +64,12 @@ D3DMATRIX Affine(const D3DMATRIX& m)
     return r;
 }
 
+bool IsAffine(const D3DMATRIX& m)
+{
+    return m._14 == 0.f && m._24 == 0.f && m._34 == 0.f && m._44 == 1.f;
+}
+
+
 void MultiplyColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float out[4])
 {
     out[0] = a.r * b.r;
@@ -456,17 +462,38 @@ void CGLDevice::UpdateDerivedTransforms(bool worldViewProj)
         d.worldViews = 0;
         d.worldViewProjKnown = false;
     }
-    const int matrices = worldViewProj ? 1 : std::max<int>(m_Key.blendMatrices, 1);
-    for (; d.worldViews < matrices; ++d.worldViews) {
+    if (worldViewProj) {
+        if (!d.worldViewProjKnown)
+            DeriveWorldViewProj();
+        return;
+    }
+    for (const int matrices = std::max<int>(m_Key.blendMatrices, 1); d.worldViews < matrices; ++d.worldViews) {
         D3DMATRIX& worldView = d.worldView[2 * d.worldViews];
         worldView = Multiply(m_World[d.worldViews], m_View);
         d.worldView[2 * d.worldViews + 1] = NormalMatrix(worldView);
     }
-    if (worldViewProj && !d.worldViewProjKnown) {
-        d.worldViewProj[0] = Multiply(Affine(d.worldView[0]), d.shiftedProjection);
-        d.worldViewProj[1] = d.worldView[1];
-        d.worldViewProjKnown = true;
+}
+
+void CGLDevice::DeriveWorldViewProj()
+{
+    SDerivedTransforms& d = m_Derived;
+    d.worldViewProjKnown = true;
+    const D3DMATRIX& world = m_World[0];
+    if (!IsAffine(world) || !IsAffine(m_View)) {
+        // The camera-space position drops the w of a projective world-view.
+        const D3DMATRIX worldView = Multiply(world, m_View);
+        d.worldViewProj[0] = Multiply(Affine(worldView), d.shiftedProjection);
+        d.worldViewProj[1] = NormalMatrix(worldView);
+        return;
     }
+    // The usual case: one product a draw with the view-projection, which changes far less often.
+    if (d.viewProjectionVersion != d.projectionVersion || d.viewOfViewProjection != m_ViewVersion) {
+        d.viewProjection = Multiply(m_View, d.shiftedProjection);
+        d.viewOfViewProjection = m_ViewVersion;
+        d.viewProjectionVersion = d.projectionVersion;
+    }
+    d.worldViewProj[0] = Multiply(world, d.viewProjection);
+    d.worldViewProj[1] = NormalMatrixOfProduct(world, m_View);
 }
 
 // The program is current when the uniforms go up, so they need no lookup of

@@ -140,11 +140,18 @@ bool NeedsViewPosition(const SFixedFunctionKey& key)
     return false;
 }
 
+// A colour source that names a vertex colour the vertex lacks falls back to the material.
+bool FromMaterial(const SFixedFunctionKey& key, uint8_t source)
+{
+    return source == kFromMaterial || (source == kFromDiffuse && !key.hasDiffuse) ||
+           (source == kFromSpecular && !key.hasSpecular);
+}
+
 // The lighting colours all come from the material, so their products with the lights come from the device.
 bool MaterialColorsOnly(const SFixedFunctionKey& key)
 {
-    return key.diffuseSource == kFromMaterial && key.ambientSource == kFromMaterial &&
-           key.specularSource == kFromMaterial && key.emissiveSource == kFromMaterial;
+    return FromMaterial(key, key.diffuseSource) && FromMaterial(key, key.ambientSource) &&
+           FromMaterial(key, key.specularSource) && FromMaterial(key, key.emissiveSource);
 }
 
 std::string ColorInput(const SFixedFunctionKey& key, uint8_t source, const char* material)
