@@ -2,6 +2,7 @@
 #include "Platform/Device/GL/GLDevice.h"
 
 #include "Platform/Device/GL/DeviceReport.h"
+#include "Platform/Device/GL/DriverMemory.h"
 #include "Platform/Device/GL/GLDirect3D.h"
 #include "Platform/Device/GL/GLQuery.h"
 #include "Platform/Device/GL/GLSurface.h"
@@ -127,6 +128,7 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
         ReportDeviceFailure(u"The OpenGL 4.5 context could not be made: %S"_w, SDL_GetError());
         return;
     }
+    KeepDriverMemoryResident(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // Direct3D's front faces are clockwise on screen, and with the upper-left
     // origin GL measures winding in the same screen orientation.
