@@ -418,12 +418,17 @@ void PrintTable(bool changes, CDeviceScene& scene, CRawGLScene& raw, const D3DMA
                     dc.median, dc.low, dc.high, rc.median, rc.low, rc.high, ratio.median, ratio.low, ratio.high,
                     Spread(deviceFps).median, Spread(rawFps).median);
         if (changes) {
-            long faults[2];
-            for (int side = 0; side < 2; ++side) {
-                const long before = PageFaults();
-                for (int f = 0; f < 300; ++f)
+            // Counted once the heap has grown to what a frame needs (the
+            // faults that come back every frame, not the first touches), each
+            // side twice, first and last in turn, so neither meets the growth alone.
+            long faults[2] = {};
+            for (int side : {0, 1, 1, 0}) {
+                for (int f = 0; f < 100; ++f)
                     side ? rawFrame() : deviceFrame();
-                faults[side] = PageFaults() - before;
+                const long before = PageFaults();
+                for (int f = 0; f < 150; ++f)
+                    side ? rawFrame() : deviceFrame();
+                faults[side] += PageFaults() - before;
             }
             std::printf(" %14ld %12ld", faults[0], faults[1]);
         }
