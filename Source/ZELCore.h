@@ -12,7 +12,6 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Debug/ProcessMemory.h"
-#include "Platform/Image/ImageDecoder.h"
 
 // The graphics device.
 #include "Platform/Device/D3D9Types.h"
@@ -72,3 +71,22 @@
 #include "Render/LightManager/Light.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/Material/Material.h"
+
+// The render system: the device's life, the frame and the drawing facade.
+#include "Core/DataFile.h"
+#include "Render/RenderSystem/DevInitParams.h"
+#include "Render/RenderSystem/RenderSystem.h"
+
+// Keyframe tracks, animation sets, frame trees and bones.
+#include "Animation/KeyFrame.h"
+#include "Animation/AnimationKey.h"
+#include "Animation/AnimationFrame.h"
+#include "Animation/AnimationBone.h"
+#include "Animation/AnimationSet.h"
+
+// Keyboard and mouse: the DirectInput devices and the input system over them.
+#include "Platform/Input/DirectInputKeys.h"
+#include "Platform/Input/DirectInput8.h"
+#include "Input/InputKeyboard.h"
+#include "Input/InputMouse.h"
+#include "Input/InputSystem.h"

@@ -7,12 +7,19 @@ install(TARGETS zelcore EXPORT zelcoreTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY Source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelcore
-  FILES_MATCHING PATTERN "*.h"
-  # Headers below the platform wall that name SDL or OpenGL stay private.
-  PATTERN "GL" EXCLUDE
-  PATTERN "WindowObject.h" EXCLUDE
-  PATTERN "WindowInternal.h" EXCLUDE)
+# The public headers are found when installing, so a header added to the
+# interface is installed without a list to keep up to date; the internal ones
+# (the file readers, the input checks, the GL and window internals) stay in
+# the source tree.
+install(CODE "
+  include(\"${PROJECT_SOURCE_DIR}/cmake/ZelcorePublicHeaders.cmake\")
+  zelcore_public_headers(\"${PROJECT_SOURCE_DIR}/Source\" headers)
+  foreach(header IN LISTS headers)
+    get_filename_component(folder \"\${header}\" DIRECTORY)
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/Source/\${header}\"
+      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_INCLUDEDIR}/zelcore/\${folder}\")
+  endforeach()
+")
 
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zelcore)
 

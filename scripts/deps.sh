@@ -7,8 +7,8 @@ set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
        libepoxy-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libstb-dev
-       libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev)
-tests=(clang-14 libclang-rt-14-dev)
+       libtinyxml2-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev)
+tests=(clang-14 libclang-rt-14-dev assimp-testmodels)
 
 case "${1:-tests}" in
   demo) wanted=("${build[@]}") ;;

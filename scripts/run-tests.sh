@@ -39,6 +39,7 @@ echo "fuzz targets clean"
 echo "== installed package"
 rm -rf build/install
 cmake --install build/tests --prefix "$root/build/install" >/dev/null
+bash scripts/check-installed-headers.sh "$root/build/install"
 cmake -S examples/package_consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$root/build/install"
 cmake --build build/consumer
 LD_LIBRARY_PATH="$root/build/install/lib" build/consumer/consumer

@@ -12,7 +12,7 @@
 namespace zelcore {
 
 template <class Entry> class CRegistry {
-public:
+  public:
     // The most recently freed ID, or a new one at the end; its entry is reset
     // to a default one and the ID joins the end of the live IDs.
     int Take()
@@ -32,21 +32,19 @@ public:
     }
 
     // Leaves the live IDs (the others keep their order) and joins the top of
-    // the free stack. A stale ID is ignored and gives false.
+    // the free stack; the entry keeps its contents until the ID is taken
+    // again. A stale ID is ignored and gives false, so no ID is ever on the
+    // free stack twice.
     bool Free(int id)
     {
-        if (!IsLive(id))
-            return false;
+        if (!IsLive(id)) return false;
         m_Slots[Index(id)].m_Live = false;
         m_LiveIDs.erase(std::find(m_LiveIDs.begin(), m_LiveIDs.end(), id));
         m_FreeIDs.push_back(id);
         return true;
     }
 
-    bool IsLive(int id) const
-    {
-        return id >= 0 && Index(id) < m_Slots.size() && m_Slots[Index(id)].m_Live;
-    }
+    bool IsLive(int id) const { return id >= 0 && Index(id) < m_Slots.size() && m_Slots[Index(id)].m_Live; }
 
     // Null for an ID that names no live entry.
     Entry* Find(int id) { return IsLive(id) ? &m_Slots[Index(id)].m_Entry : nullptr; }
@@ -81,11 +79,17 @@ public:
         m_LiveIDs.resize(kept);
     }
 
-    // Calls f(id, entry) for every live entry in creation order.
+    // Calls f(id, entry) for every live entry in creation order; f must not
+    // take or free IDs.
     template <class F> void ForEachLive(F f)
     {
-        for (std::size_t i = 0; i < m_LiveIDs.size(); ++i)
-            f(m_LiveIDs[i], m_Slots[Index(m_LiveIDs[i])].m_Entry);
+        for (const int id : m_LiveIDs)
+            f(id, m_Slots[Index(id)].m_Entry);
+    }
+    template <class F> void ForEachLive(F f) const
+    {
+        for (const int id : m_LiveIDs)
+            f(id, m_Slots[Index(id)].m_Entry);
     }
 
     // Forgets every entry and ID; the next Take gives 0.
@@ -103,7 +107,7 @@ public:
         m_LiveIDs.reserve(count);
     }
 
-private:
+  private:
     struct SSlot {
         Entry m_Entry{};
         bool m_Live = false;

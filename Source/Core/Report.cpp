@@ -1,7 +1,8 @@
 // The process-wide log and pending record behind the reporting functions.
 // The log is built in storage that is never destroyed, so components whose
 // static objects report during unload never reach a destroyed log; a separate
-// static object closes it (footer included) when the library is unloaded.
+// static object closes it (footer included) when the library is unloaded, and
+// installs the sink that makes the platform layer's failures error reports.
 #include "Core/Report.h"
 
 #include <cstdarg>
@@ -9,6 +10,8 @@
 
 #include "Core/DebugSystem.h"
 #include "Core/Error.h"
+#include "Platform/Debug/DebugOutput.h"
+#include "Platform/Text/WideConvert.h"
 #include "Platform/Text/WideFormat.h"
 
 namespace zelcore {
@@ -24,8 +27,23 @@ CDebugSystem& Log()
     return *log;
 }
 
+// The message is an argument, not a format: a GL log may hold percent signs.
+// The record keeps 259 units; a GL log is often longer and the developer needs
+// all of it, so a longer message follows whole on the debugger channel.
+void ReportPlatformFailure(const unsigned short* message, const char* file, int line)
+{
+    ReportAt(EReportKind::Error, file, line, ZW("%s"), message);
+    if (zelplat::WideLength(message) >= static_cast<std::size_t>(CError::kFieldSize))
+        OutputDebugStringW(zelplat::WideFormat(ZW("%s\n"), message).c_str());
+}
+
+// The sink stays after unload begins: the log it reaches is never destroyed.
 struct GlobalLogCloser {
-    GlobalLogCloser() { Log(); }
+    GlobalLogCloser()
+    {
+        Log();
+        zelplat::SetFailureSink(&ReportPlatformFailure);
+    }
     ~GlobalLogCloser() { Log().StopLogging(); }
 };
 
@@ -71,11 +89,7 @@ void ReportAt(EReportKind kind, const char* file, int line, const unsigned short
     va_start(args, format);
     zelplat::WideFormatToField(g_pending.m_Message, CError::kFieldSize, format, args);
     va_end(args);
-    // Source paths are ASCII; widened unit by unit into the record's field.
-    unsigned short wideFile[CError::kFieldSize] = {};
-    for (int i = 0; file && file[i] && i < CError::kFieldSize - 1; ++i)
-        wideFile[i] = static_cast<unsigned char>(file[i]);
-    g_pending.AddFileAndLine(wideFile, line);
+    g_pending.AddFileAndLine(zelplat::Utf8ToWide(file ? file : "").c_str(), line);
     switch (kind) {
     case EReportKind::Error:
         AddDebugError();

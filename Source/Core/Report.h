@@ -1,10 +1,11 @@
 // The reporting convention of the library: fill the pending record, add the
 // source file and line, emit it through the global log. Every component reports
-// through these three steps; the ZEL_ macros write them in one statement.
+// through these three steps; ReportError, ReportWarning and ReportInfo do them
+// in one call naming the caller's file and line, and the ZEL_ macros write that
+// call for a literal format.
 #pragma once
 
-#include <source_location>
-
+#include "Platform/Debug/FailureReport.h"
 #include "Platform/Text/WideString.h"
 
 namespace zelcore {
@@ -24,36 +25,30 @@ void AddDebugWarning();
 
 enum class EReportKind { Error, Warning, Info };
 
-// A report's format with the place of the statement that reports: built
-// implicitly from the format at the call, so the caller's file and line are
-// the ones the log names, also when the format is chosen at run time.
-struct SReportFormat {
-    SReportFormat(const unsigned short* text, std::source_location where = std::source_location::current())
-        : m_Text(text), m_Where(where)
-    {
-    }
-    const unsigned short* m_Text;
-    std::source_location m_Where;
-};
+// A format and the place of the statement that reports, taken at the call:
+// a function that reports on behalf of its caller takes one of these in place
+// of a bare format and passes it on, so the log names its caller.
+using zelplat::SReportFormat;
 
 // The three steps in one call: pending record := the formatted text and the
-// caller's file and line, then emitted as the kind says.
+// file (narrow UTF-8, as the compiler gives it) and line, then emitted as the
+// kind says.
 void ReportAt(EReportKind kind, const char* file, int line, const unsigned short* format, ...);
 
 template <typename... Args> void ReportError(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Error, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
-             args...);
+    static_assert(zelplat::kReportArguments<Args...>, "pass numbers, enums or pointers (a wide string's c_str())");
+    ReportAt(EReportKind::Error, format.m_File, format.m_Line, format.m_Text, args...);
 }
 template <typename... Args> void ReportWarning(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Warning, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
-             args...);
+    static_assert(zelplat::kReportArguments<Args...>, "pass numbers, enums or pointers (a wide string's c_str())");
+    ReportAt(EReportKind::Warning, format.m_File, format.m_Line, format.m_Text, args...);
 }
 template <typename... Args> void ReportInfo(SReportFormat format, Args... args)
 {
-    ReportAt(EReportKind::Info, format.m_Where.file_name(), static_cast<int>(format.m_Where.line()), format.m_Text,
-             args...);
+    static_assert(zelplat::kReportArguments<Args...>, "pass numbers, enums or pointers (a wide string's c_str())");
+    ReportAt(EReportKind::Info, format.m_File, format.m_Line, format.m_Text, args...);
 }
 
 // The process-wide log and pending record, alive from library load to unload

@@ -1,5 +1,6 @@
 // Builds against the installed headers and library: formats a message, runs a
-// timer and multiplies two matrices through the umbrella header alone.
+// timer, multiplies two matrices and reports through the library's log, through
+// the umbrella header alone.
 #include <zelcore/ZELCore.h>
 
 #include <cstdio>
@@ -12,5 +13,8 @@ int main()
     zelcore::CTimer timer;
     const zelmath::Mat4<float> m = zelmath::Mat4<float>::Translation(1, 2, 3) * zelmath::Mat4<float>::Identity();
     std::printf("%s %.1f %s\n", zelplat::WideToUtf8(text).c_str(), m.m[13], timer.GetElapsedTime() >= 0 ? "ok" : "bad");
-    return text.empty() || m.m[13] != 2.0f ? 1 : 0;
+    const int line = __LINE__ + 1;
+    ZEL_INFO("Consumer. Built against the installed package %i.", 1);
+    const bool placed = zelcore::PendingError().m_Line == line;
+    return text.empty() || m.m[13] != 2.0f || !placed ? 1 : 0;
 }

@@ -1,11 +1,13 @@
 // zelinfo FILE...: prints what the model file container sees in each file (type
-// code, models, names, transforms, boxes). Exits non-zero when any file could
-// not be read.
+// code, models, names, transforms, boxes) and what each model's body holds
+// (materials, vertex and triangle counts). Exits non-zero when any file or
+// model body could not be read.
 #include <cstdio>
 #include <vector>
 
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshManager/MeshServices.h"
 
 namespace {
 
@@ -33,7 +35,39 @@ const char* VariantName(int32_t type)
     }
 }
 
-void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int number, const zel_string& name)
+const char* ColourText(const D3DCOLORVALUE& c, char* out, std::size_t size)
+{
+    std::snprintf(out, size, "(%g, %g, %g, %g)", c.r, c.g, c.b, c.a);
+    return out;
+}
+
+// False when the body is corrupt.
+bool PrintBody(zelcore::CMeshLoader& loader, const unsigned short* file, int number)
+{
+    if (loader.GetTypeFile() == zelcore::CMeshLoader::TypeZel) return true;
+    zelcore::CMeshLoader::SModelSummary summary;
+    if (!loader.GetModelSummary(file, number, summary)) {
+        std::printf("    body      corrupt: refused\n");
+        return false;
+    }
+    std::printf("    body      %llu vertices, %llu triangles, %zu material(s)\n",
+                static_cast<unsigned long long>(summary.m_VertexCount),
+                static_cast<unsigned long long>(summary.m_TriangleCount), summary.m_Materials.size());
+    for (std::size_t i = 0; i < summary.m_Materials.size(); ++i) {
+        const zelcore::SMaterialEntry& m = summary.m_Materials[i];
+        char diffuse[96], ambient[96], specular[96];
+        std::printf("    material %zu: \"%s\", %u triangles, kind %u%s, texture \"%s\"%s\n", i, m.m_Name.c_str(),
+                    m.m_Triangles, m.m_Kind, m.m_Smooth ? " smooth" : "", m.m_Texture.c_str(),
+                    m.m_AlphaTexture != 0 ? " (alpha)" : "");
+        std::printf("      diffuse %s ambient %s specular %s power %g\n",
+                    ColourText(m.m_Material.Diffuse, diffuse, sizeof(diffuse)),
+                    ColourText(m.m_Material.Ambient, ambient, sizeof(ambient)),
+                    ColourText(m.m_Material.Specular, specular, sizeof(specular)), m.m_Material.Power);
+    }
+    return true;
+}
+
+bool PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int number, const zel_string& name)
 {
     std::printf("  model %d: \"%s\"\n", number, zelplat::WideToUtf8(name.str).c_str());
     zelmath::Mat4<float> m;
@@ -48,6 +82,7 @@ void PrintModel(zelcore::CMeshLoader& loader, const unsigned short* file, int nu
         std::printf("    box       min (%g, %g, %g) max (%g, %g, %g)\n", b.min.x, b.min.y, b.min.z, b.max.x, b.max.y,
                     b.max.z);
     }
+    return PrintBody(loader, file, number);
 }
 
 // False when the file could not be read as a model file.
@@ -66,9 +101,10 @@ bool PrintFile(zelcore::CMeshLoader& loader, const char* argument)
     std::vector<zel_string> names(count);
     DWORD listed = 0;
     loader.GetListNameModel(file.c_str(), names, listed);
+    bool bodiesRead = true;
     for (DWORD i = 0; i < listed; ++i)
-        PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]);
-    return true;
+        bodiesRead = PrintModel(loader, file.c_str(), static_cast<int>(i), names[i]) && bodiesRead;
+    return bodiesRead;
 }
 
 } // namespace
@@ -79,7 +115,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zelinfo FILE...\n");
         return 2;
     }
-    zelcore::CMeshLoader loader(reinterpret_cast<zelcore::CRenderSystem*>(&loader));
+    const zelcore::SMeshServices services;
+    zelcore::CMeshLoader loader(&services);
     bool allRead = true;
     for (int i = 1; i < argc; ++i)
         allRead = PrintFile(loader, argv[i]) && allRead;

@@ -27,7 +27,8 @@ class TiXmlDocument : public TiXmlNode {
     bool Parse(const char* text, std::size_t length, TiXmlEncoding encoding = TiXmlEncodingDetect);
 
     const unsigned short* FileName() const { return m_FileName.c_str(); }
-    // Why the last load failed (for logs); empty after a successful one.
+    // Why the last load failed (for logs): the parser's message, which names
+    // the line, or that the file could not be read; empty after a success.
     const char* ErrorText() const { return m_ErrorText.c_str(); }
 
   private:

@@ -4,8 +4,12 @@
 // carry none, so the levels are read tightly packed, as Direct3D writes them.
 #include "Platform/Image/DdsReader.h"
 
+#include "Platform/Image/ImageFailure.h"
+
 #include <algorithm>
 #include <bit>
+
+#include "Core/ByteReader.h"
 
 namespace zelplat {
 
@@ -14,7 +18,6 @@ namespace {
 constexpr size_t kMagicSize = 4;
 constexpr uint32_t kHeaderSize = 124;
 constexpr uint32_t kPixelFormatSize = 32;
-constexpr size_t kDataOffset = kMagicSize + kHeaderSize;
 
 constexpr uint32_t kFlagPitch = 0x8;
 constexpr uint32_t kFlagMipMapCount = 0x20000;
@@ -62,30 +65,30 @@ struct MaskLayout {
     Channel alpha;
 };
 
-uint32_t ReadU32(const uint8_t* p)
+// Reads the header's fields in file order, stepping over those the reader
+// does not use (depth, reserved words, caps); false if the header is short.
+bool ParseHeader(zelcore::CByteReader& file, DdsHeader& header)
 {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-DdsHeader ParseHeader(const uint8_t* h)
-{
-    DdsHeader header;
-    header.size = ReadU32(h + 0);
-    header.flags = ReadU32(h + 4);
-    header.height = ReadU32(h + 8);
-    header.width = ReadU32(h + 12);
-    header.pitch = ReadU32(h + 16);
-    header.mipMapCount = ReadU32(h + 24);
-    header.pixelFormatSize = ReadU32(h + 72);
-    header.pixelFlags = ReadU32(h + 76);
-    header.fourCC = ReadU32(h + 80);
-    header.bitCount = ReadU32(h + 84);
-    header.redMask = ReadU32(h + 88);
-    header.greenMask = ReadU32(h + 92);
-    header.blueMask = ReadU32(h + 96);
-    header.alphaMask = ReadU32(h + 100);
-    header.caps2 = ReadU32(h + 108);
-    return header;
+    zelcore::CByteReader h = file.Sub(kHeaderSize);
+    header.size = h.U32();
+    header.flags = h.U32();
+    header.height = h.U32();
+    header.width = h.U32();
+    header.pitch = h.U32();
+    h.Skip(4);
+    header.mipMapCount = h.U32();
+    h.Skip(11 * 4);
+    header.pixelFormatSize = h.U32();
+    header.pixelFlags = h.U32();
+    header.fourCC = h.U32();
+    header.bitCount = h.U32();
+    header.redMask = h.U32();
+    header.greenMask = h.U32();
+    header.blueMask = h.U32();
+    header.alphaMask = h.U32();
+    h.Skip(4);
+    header.caps2 = h.U32();
+    return !h.Failed();
 }
 
 bool IsCompressedFormat(uint32_t fourCC)
@@ -195,41 +198,49 @@ bool HasDdsMagic(const uint8_t* data, size_t size)
 
 bool ReadDdsImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
-    if (!HasDdsMagic(data, size) || size < kDataOffset) return false;
-    const DdsHeader header = ParseHeader(data + kMagicSize);
-    if (!HeaderIsSound(header)) return false;
+    if (!HasDdsMagic(data, size)) return RefuseImage("the data has no DDS magic");
+    zelcore::CByteReader file(data, size);
+    file.Skip(kMagicSize);
+    DdsHeader header;
+    if (!ParseHeader(file, header)) return RefuseImage("the DDS header is cut short");
+    if (!HeaderIsSound(header)) return RefuseImage("the DDS header is malformed or over the size limits");
 
     MaskLayout layout;
     const bool compressed = (header.pixelFlags & kPixelFourCC) != 0;
-    if (compressed ? !IsCompressedFormat(header.fourCC) : !DescribeMasks(header, layout)) return false;
-    if (!PitchIsSound(header, layout)) return false;
+    if (compressed ? !IsCompressedFormat(header.fourCC) : !DescribeMasks(header, layout))
+        return RefuseImage("the DDS pixel format is not one we load");
+    if (!PitchIsSound(header, layout)) return RefuseImage("the DDS pitch is shorter than a row");
 
     const uint32_t format =
         compressed ? header.fourCC : (layout.hasAlpha ? kImageFormatA8R8G8B8 : kImageFormatX8R8G8B8);
-    const uint64_t decodedSize = ImageLevelSize(format, header.width, header.height);
-    if (decodedSize == 0 || decodedSize > kImageMaxDecodedBytes) return false;
-
     const uint32_t levelCount = StoredLevelCount(header);
     uint64_t chainSize = 0;
-    for (uint32_t i = 0; i < levelCount; ++i)
-        chainSize += StoredLevelSize(header, layout, std::max(1u, header.width >> i), std::max(1u, header.height >> i));
-    if (chainSize > size - kDataOffset) return false;
+    uint64_t decodedSize = 0;
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        const uint32_t width = std::max(1u, header.width >> i);
+        const uint32_t height = std::max(1u, header.height >> i);
+        chainSize += StoredLevelSize(header, layout, width, height);
+        decodedSize += ImageLevelSize(format, width, height);
+    }
+    if (decodedSize == 0 || decodedSize > kImageMaxReaderBytes)
+        return RefuseImage("the DDS image needs more memory than the reader may use");
+    if (chainSize > file.Remaining()) return RefuseImage("the DDS file ends inside its levels");
 
     DecodedImage image;
     image.format = format;
     image.width = header.width;
     image.height = header.height;
     image.levels.reserve(levelCount);
-    const uint8_t* source = data + kDataOffset;
     for (uint32_t i = 0; i < levelCount; ++i) {
         const uint32_t width = std::max(1u, header.width >> i);
         const uint32_t height = std::max(1u, header.height >> i);
         const size_t stored = size_t(StoredLevelSize(header, layout, width, height));
+        const uint8_t* source = file.Take(stored);
+        if (file.Failed()) return RefuseImage("the DDS file ends inside its levels");
         if (compressed)
             image.levels.emplace_back(source, source + stored);
         else
             image.levels.push_back(ConvertLevel(source, width, height, layout));
-        source += stored;
     }
     out = std::move(image);
     return true;

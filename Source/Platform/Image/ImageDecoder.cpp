@@ -3,6 +3,7 @@
 #include "Platform/Image/ImageDecoder.h"
 
 #include "Platform/Image/DdsReader.h"
+#include "Platform/Image/ImageFailure.h"
 #include "Platform/Image/StbImageReader.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ namespace zelplat {
 bool DecodeImage(const void* data, size_t size, DecodedImage& out)
 {
     out = DecodedImage{};
-    if (data == nullptr || size == 0) return false;
+    ClearImageFailure();
+    if (data == nullptr || size == 0) return RefuseImage("no data");
     const auto* bytes = static_cast<const uint8_t*>(data);
     try {
         // A file with the DDS magic is never handed on: the picture readers
@@ -23,7 +25,7 @@ bool DecodeImage(const void* data, size_t size, DecodedImage& out)
         return ReadStbImage(bytes, size, out);
     } catch (const std::bad_alloc&) {
         out = DecodedImage{};
-        return false;
+        return RefuseImage("out of memory");
     }
 }
 

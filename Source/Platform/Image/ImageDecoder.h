@@ -27,9 +27,11 @@ constexpr uint32_t kImageFormatDXT5 = MakeImageFourCC('D', 'X', 'T', '5');
 
 // Largest accepted side, in pixels, for every source format.
 constexpr uint32_t kImageMaxDimension = 16384;
-// Largest accepted level 0 once decoded (HDR counts its 12-byte float pixels),
-// so that a small file claiming a huge size cannot exhaust memory.
-constexpr uint64_t kImageMaxDecodedBytes = 256ull << 20;
+// Most memory the reader may hold at once for one image: the decoder's own
+// buffers, the conversion to texels and the mip chain, as estimated from the
+// header before any pixel buffer exists, so that a small file claiming a huge
+// size is refused without being decoded.
+constexpr uint64_t kImageMaxReaderBytes = 256ull << 20;
 
 // A decoded image. Level 0 comes first; level i is max(1, width >> i) by
 // max(1, height >> i) pixels, tightly packed:
@@ -51,9 +53,14 @@ struct DecodedImage {
 // DDS images take A8R8G8B8 when the file declares alpha; the other formats
 // take it when any pixel has alpha below 255, X8R8G8B8 otherwise.
 // Returns false on empty, unknown, corrupt or oversized data (a side above
-// kImageMaxDimension, a level 0 above kImageMaxDecodedBytes); out is then left
-// empty. Never reads outside [data, data + size). The caller owns both buffers.
+// kImageMaxDimension, a decode needing more than kImageMaxReaderBytes); out
+// is then left empty. Never reads outside [data, data + size). The caller owns
+// both buffers.
 bool DecodeImage(const void* data, size_t size, DecodedImage& out);
+
+// Why the last DecodeImage on this thread returned false, in a few words
+// (stb's reason for the picture formats); empty after a success.
+const char* ImageFailureReason();
 
 // Bytes of one level of the given size; 0 for an unknown format, a zero side
 // or a size that does not fit 32 bits.

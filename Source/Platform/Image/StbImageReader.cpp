@@ -6,17 +6,41 @@
 // never wrote. The callbacks zero what is missing and tell us it was missing.
 #include "Platform/Image/StbImageReader.h"
 
+#include "Platform/Image/ImageFailure.h"
 #include "Platform/Image/MipChain.h"
 #include "Platform/Image/StbInputCheck.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// stb reads parts of its state that a corrupt file never filled (the tables
+// of a JPEG scan, coefficients no scan wrote); zeroed memory makes what it
+// then reads defined, whatever the heap held before.
+void* StbAllocate(size_t size)
+{
+    return std::calloc(1, size);
+}
+
+void* StbReallocate(void* block, size_t oldSize, size_t newSize)
+{
+    auto* grown = static_cast<unsigned char*>(std::realloc(block, newSize));
+    if (grown != nullptr && newSize > oldSize) std::memset(grown + oldSize, 0, newSize - oldSize);
+    return grown;
+}
+
+} // namespace
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-#define STBI_NO_FAILURE_STRINGS
+#define STBI_MALLOC(size) StbAllocate(size)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) StbReallocate(block, oldSize, newSize)
+#define STBI_FREE(block) std::free(block)
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
@@ -87,11 +111,70 @@ struct StbFree {
     void operator()(void* pixels) const { stbi_image_free(pixels); }
 };
 
-bool WithinLimits(int width, int height, uint32_t bytesPerPixel)
+bool WithinDimensions(int width, int height)
 {
     if (width <= 0 || height <= 0) return false;
-    if (uint32_t(width) > kImageMaxDimension || uint32_t(height) > kImageMaxDimension) return false;
-    return uint64_t(width) * uint64_t(height) * bytesPerPixel <= kImageMaxDecodedBytes;
+    return uint32_t(width) <= kImageMaxDimension && uint32_t(height) <= kImageMaxDimension;
+}
+
+enum class StbFormat { Png, Jpeg, Gif, Hdr, Other };
+
+StbFormat FormatOf(const uint8_t* data, size_t size)
+{
+    auto opens = [&](const char* magic, size_t length) {
+        return size >= length && std::memcmp(data, magic, length) == 0;
+    };
+    if (opens("\x89PNG", 4)) return StbFormat::Png;
+    if (opens("\xFF\xD8", 2)) return StbFormat::Jpeg;
+    if (opens("GIF8", 4)) return StbFormat::Gif;
+    if (opens("#?", 2)) return StbFormat::Hdr;
+    return StbFormat::Other;
+}
+
+struct StbHeader {
+    StbFormat format;
+    uint64_t width;
+    uint64_t height;
+    uint64_t channels;
+    uint64_t sampleBytes;
+};
+
+// What stb holds at its peak, after its allocations in the release we build
+// against: PNG the inflated rows beside the image and, for 16-bit samples,
+// the 8-bit copy; JPEG a plane per component and the progressive
+// coefficients (2 bytes a sample) over the image padded to whole blocks, then
+// the interleaved output; GIF its output, background and history; HDR its
+// floats; BMP, TGA and PNM the image and a converted copy.
+uint64_t StbPeakBytes(const StbHeader& h)
+{
+    const uint64_t pixels = h.width * h.height;
+    const uint64_t samples = pixels * h.channels * h.sampleBytes;
+    switch (h.format) {
+    case StbFormat::Png:
+        return 3 * samples;
+    case StbFormat::Jpeg:
+        return ((h.width + 15) & ~15ull) * ((h.height + 15) & ~15ull) * h.channels * 3 + samples;
+    case StbFormat::Gif:
+        return pixels * 9;
+    case StbFormat::Hdr:
+        return pixels * kHdrBytesPerPixel;
+    case StbFormat::Other:
+        return 3 * samples;
+    }
+    return UINT64_MAX;
+}
+
+// The peak of the reader for one image, phase by phase, counting what is
+// alive together: stb decoding; stb's result beside our texels; the chain.
+uint64_t ReaderPeakBytes(const StbHeader& h)
+{
+    const uint64_t pixels = h.width * h.height;
+    const uint64_t result = h.format == StbFormat::Hdr ? pixels * kHdrBytesPerPixel : pixels * h.channels;
+    uint64_t chain = 0;
+    for (uint32_t i = 0; i < MipLevelCount(uint32_t(h.width), uint32_t(h.height)); ++i)
+        chain +=
+            uint64_t(std::max<uint64_t>(1, h.width >> i)) * std::max<uint64_t>(1, h.height >> i) * kLdrBytesPerPixel;
+    return std::max({StbPeakBytes(h), result + pixels * kLdrBytesPerPixel, chain});
 }
 
 // Grey, grey + alpha, RGB or RGBA bytes to the B, G, R, A order of a
@@ -135,21 +218,28 @@ std::vector<uint8_t> FromRgbFloat(const float* rgb, size_t pixels)
     return level;
 }
 
-bool DecodeLevelZero(const uint8_t* data, size_t size, bool hdr, std::vector<uint8_t>& level, int& width, int& height)
+bool DecodeLevelZero(const uint8_t* data, size_t size, bool hdr, std::vector<uint8_t>& level, int width, int height)
 {
     MemoryStream stream{data, size};
     int channels = 0;
+    int decodedWidth = 0;
+    int decodedHeight = 0;
     if (hdr) {
         std::unique_ptr<float, StbFree> pixels(
-            stbi_loadf_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 3));
-        if (!pixels || stream.overran || !WithinLimits(width, height, kHdrBytesPerPixel)) return false;
+            stbi_loadf_from_callbacks(&kStreamCallbacks, &stream, &decodedWidth, &decodedHeight, &channels, 3));
+        if (!pixels) return RefuseImage(stbi_failure_reason());
+        if (stream.overran) return RefuseImage("the file ends inside its pixel data");
+        if (decodedWidth != width || decodedHeight != height)
+            return RefuseImage("the image size changed while decoding");
         level = FromRgbFloat(pixels.get(), size_t(width) * size_t(height));
         return true;
     }
     std::unique_ptr<stbi_uc, StbFree> pixels(
-        stbi_load_from_callbacks(&kStreamCallbacks, &stream, &width, &height, &channels, 0));
-    if (!pixels || stream.overran || !WithinLimits(width, height, kLdrBytesPerPixel)) return false;
-    if (channels < 1 || channels > 4) return false;
+        stbi_load_from_callbacks(&kStreamCallbacks, &stream, &decodedWidth, &decodedHeight, &channels, 0));
+    if (!pixels) return RefuseImage(stbi_failure_reason());
+    if (stream.overran) return RefuseImage("the file ends inside its pixel data");
+    if (decodedWidth != width || decodedHeight != height) return RefuseImage("the image size changed while decoding");
+    if (channels < 1 || channels > 4) return RefuseImage("the image has an unknown channel count");
     level = FromChannels8(pixels.get(), size_t(width) * size_t(height), channels);
     return true;
 }
@@ -167,15 +257,19 @@ bool HasTranslucentTexel(const std::vector<uint8_t>& level)
 
 bool ReadStbImage(const uint8_t* data, size_t size, DecodedImage& out)
 {
-    if (size == 0 || size > size_t(INT_MAX)) return false;
-    if (!StbCanReadSafely(data, size)) return false;
+    if (size == 0 || size > size_t(INT_MAX)) return RefuseImage("the file is empty or over 2 GB");
+    if (const char* problem = StbInputProblem(data, size)) return RefuseImage(problem);
     const int length = int(size);
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return false;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return RefuseImage(stbi_failure_reason());
+    if (!WithinDimensions(width, height)) return RefuseImage("the image is larger than 16384 pixels a side");
     const bool hdr = stbi_is_hdr_from_memory(data, length) != 0;
-    if (!WithinLimits(width, height, hdr ? kHdrBytesPerPixel : kLdrBytesPerPixel)) return false;
+    const StbHeader header{FormatOf(data, size), uint64_t(width), uint64_t(height),
+                           uint64_t(std::clamp(channels, 1, 4)), stbi_is_16_bit_from_memory(data, length) ? 2u : 1u};
+    if (ReaderPeakBytes(header) > kImageMaxReaderBytes)
+        return RefuseImage("decoding the image needs more memory than the reader may use");
 
     std::vector<uint8_t> level;
     if (!DecodeLevelZero(data, size, hdr, level, width, height)) return false;

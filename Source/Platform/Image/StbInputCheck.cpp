@@ -1,10 +1,10 @@
-// Both checks walk the data the way stb_image does. JPEG: segments are skipped
-// by their length, entropy-coded data byte by byte up to the next marker, and
-// bytes past the end read as zero, as our stream callbacks hand them to stb.
+// Each check walks the data the way stb_image does. JPEG: see JpegInputCheck.
 // PNM: the three header numbers after the same blanks and comments stb skips.
 // PNG: chunk lengths, which stb trusts when it grows its data buffer, so a
 // short file claiming a 4 GB chunk would have it allocate that much.
 #include "Platform/Image/StbInputCheck.h"
+
+#include "Platform/Image/JpegInputCheck.h"
 
 #include <algorithm>
 
@@ -12,75 +12,8 @@ namespace zelplat {
 
 namespace {
 
-constexpr uint8_t kMarkerPrefix = 0xFF;
-constexpr uint8_t kStartOfImage = 0xD8;
-constexpr uint8_t kEndOfImage = 0xD9;
-constexpr uint8_t kDefineHuffmanTable = 0xC4;
-constexpr uint32_t kMaxTableCodes = 256;
-constexpr size_t kTableHeaderSize = 17; // class and slot, then 16 code counts
 // Far above any accepted size or sample range, far below an int overflow.
 constexpr uint32_t kMaxPnmNumber = 1u << 24;
-
-struct ByteSource {
-    const uint8_t* data;
-    size_t size;
-
-    uint32_t At(size_t i) const { return i < size ? data[i] : 0; }
-};
-
-// Markers that stand alone, without a length: stuffed zero, TEM, RSTn, SOI.
-bool HasNoSegment(uint8_t marker)
-{
-    return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= kStartOfImage);
-}
-
-bool TablesFit(const ByteSource& bytes, size_t start, int64_t length)
-{
-    size_t at = start;
-    while (length > 0 && at < bytes.size) {
-        uint32_t codes = 0;
-        for (size_t i = 1; i < kTableHeaderSize; ++i)
-            codes += bytes.At(at + i);
-        if (codes > kMaxTableCodes) return false;
-        length -= int64_t(kTableHeaderSize + codes);
-        at += kTableHeaderSize + codes;
-    }
-    return true;
-}
-
-// Position just after the SOI marker, or 0 when the data does not open with one.
-size_t SkipStartOfImage(const ByteSource& bytes)
-{
-    size_t at = 0;
-    while (at < bytes.size && bytes.data[at] == kMarkerPrefix)
-        ++at;
-    if (at == 0 || at >= bytes.size || bytes.data[at] != kStartOfImage) return 0;
-    return at + 1;
-}
-
-bool JpegHuffmanTablesFit(const uint8_t* data, size_t size)
-{
-    const ByteSource bytes{data, size};
-    size_t at = SkipStartOfImage(bytes);
-    if (at == 0) return true;
-    while (at < size) {
-        if (data[at] != kMarkerPrefix) {
-            ++at;
-            continue;
-        }
-        while (at < size && data[at] == kMarkerPrefix)
-            ++at;
-        if (at >= size) break;
-        const uint8_t marker = data[at++];
-        if (marker == kEndOfImage) break;
-        if (HasNoSegment(marker)) continue;
-        const uint32_t length = (bytes.At(at) << 8) | bytes.At(at + 1);
-        if (marker == kDefineHuffmanTable && !TablesFit(bytes, at + 2, int64_t(length) - 2)) return false;
-        if (length < 2) break;
-        at += length;
-    }
-    return true;
-}
 
 bool IsPnmSpace(uint8_t c)
 {
@@ -137,9 +70,12 @@ bool PngChunksFit(const uint8_t* data, size_t size)
 
 } // namespace
 
-bool StbCanReadSafely(const uint8_t* data, size_t size)
+const char* StbInputProblem(const uint8_t* data, size_t size)
 {
-    return JpegHuffmanTablesFit(data, size) && PnmNumbersFit(data, size) && PngChunksFit(data, size);
+    if (const char* problem = JpegInputProblem(data, size)) return problem;
+    if (!PnmNumbersFit(data, size)) return "a PNM header number is beyond any image";
+    if (!PngChunksFit(data, size)) return "a PNG chunk runs past the end of the file";
+    return nullptr;
 }
 
 } // namespace zelplat

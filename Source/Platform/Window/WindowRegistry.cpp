@@ -2,6 +2,7 @@
 // size is the client area; the outer rectangle adds the frame its style implies.
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Platform/Text/WideConvert.h"
@@ -27,6 +28,7 @@ std::vector<HWND> g_windows;
 std::vector<std::unique_ptr<HWND__>> g_destroyed;
 HWND__ g_desktop;
 HWND g_focus = nullptr;
+std::vector<std::pair<zelplat::WindowObserver, void*>> g_windowObservers;
 
 WString FoldCase(LPCWSTR s)
 {
@@ -78,6 +80,15 @@ int ClientHeight(const HWND__* w)
 {
     RECT f = zelplat::FrameOf(w->style);
     return std::max<LONG>(0, (w->outer.bottom - w->outer.top) - f.top - f.bottom);
+}
+
+void Notify(HWND hwnd, zelplat::EWindowChange change)
+{
+    // A copy, checked before each call: an observer may remove another one.
+    const auto observers = g_windowObservers;
+    for (const auto& entry : observers)
+        if (std::find(g_windowObservers.begin(), g_windowObservers.end(), entry) != g_windowObservers.end())
+            entry.first(hwnd, change, entry.second);
 }
 
 void Deliver(Delivery d, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -158,12 +169,23 @@ bool EnsureVideo()
     if (started) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
+    SetOpenGLAttributes();
     // SDL loads the GL driver with the first OpenGL window and unloads it with
     // the last; holding it for the process spares the drivers a reload (and
     // what some of them leak at each unload) whenever the game replaces its window.
     SDL_GL_LoadLibrary(nullptr);
     started = true;
     return true;
+}
+
+void SetOpenGLAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 SDL_Window* SdlWindowOf(HWND hwnd)
@@ -221,6 +243,19 @@ void SimulateClose(HWND hwnd)
     PushWindowEvent(w, SDL_WINDOWEVENT_CLOSE);
 }
 
+void AddWindowObserver(WindowObserver fn, void* user)
+{
+    if (fn == nullptr) return;
+    const auto entry = std::make_pair(fn, user);
+    if (std::find(g_windowObservers.begin(), g_windowObservers.end(), entry) == g_windowObservers.end())
+        g_windowObservers.push_back(entry);
+}
+
+void RemoveWindowObserver(WindowObserver fn, void* user)
+{
+    std::erase(g_windowObservers, std::make_pair(fn, user));
+}
+
 namespace window {
 
 void ChangeFocus(HWND target, Delivery delivery)
@@ -229,11 +264,13 @@ void ChangeFocus(HWND target, Delivery delivery)
     HWND old = g_focus;
     g_focus = target;
     if (old != nullptr && Live(old) != nullptr) {
+        Notify(old, EWindowChange::FocusLost);
         Deliver(delivery, old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(target));
         if (target == nullptr) Deliver(delivery, old, WM_ACTIVATEAPP, FALSE, 0);
         Deliver(delivery, old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(target), 0);
     }
     if (target != nullptr) {
+        Notify(target, EWindowChange::FocusGained);
         if (old == nullptr) Deliver(delivery, target, WM_ACTIVATEAPP, TRUE, 0);
         Deliver(delivery, target, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
         Deliver(delivery, target, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
@@ -364,6 +401,9 @@ BOOL DestroyWindow(HWND hwnd)
     SendMessageW(w, WM_DESTROY, 0, 0);
     SendMessageW(w, WM_NCDESTROY, 0, 0);
     // A window procedure may have destroyed the window itself in answer.
+    if (Live(w) == nullptr) return TRUE;
+    Notify(w, zelplat::EWindowChange::Destroyed);
+    // An observer may have destroyed the window from its call.
     if (Live(w) == nullptr) return TRUE;
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), w));
     zelplat::window::PurgeMessagesOf(w);

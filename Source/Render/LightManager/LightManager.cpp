@@ -5,24 +5,9 @@
 #include <algorithm>
 
 #include "Core/Report.h"
-#include "Core/SlotRegistry.h"
 
 namespace zelcore {
 namespace {
-
-void Report(const unsigned short* format, int id)
-{
-    InitError(format, id);
-    ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-    AddDebugError();
-}
-
-void Report(const unsigned short* format, int id, int index)
-{
-    InitError(format, id, index);
-    ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-    AddDebugError();
-}
 
 D3DCOLORVALUE Colour(const zelmath::Vec4f& c) { return {c.x, c.y, c.z, c.w}; }
 D3DVECTOR Vector(const zelmath::Vec3f& v) { return {v.x, v.y, v.z}; }
@@ -53,29 +38,26 @@ CLightManager::~CLightManager() { Release(); }
 
 int CLightManager::CreateLight()
 {
-    return TakeSlot(m_Lights, m_FreeIDs, m_ActiveIDs);
+    return m_Lights.Take();
 }
 
 int CLightManager::DeleteLight(int& id)
 {
     if (id == -1) return 1;
-    const auto active = std::find(m_ActiveIDs.begin(), m_ActiveIDs.end(), id);
     // A free ID pushed twice would later be handed to two lights at once.
-    if (!ValidID(id) || active == m_ActiveIDs.end()) {
+    if (!m_Lights.Free(id)) {
         ZEL_ERROR("DeleteLight. Invalid id light. ID = %i.", id);
         return 0;
     }
-    m_ActiveIDs.erase(active);
-    m_FreeIDs.push_back(id);
     EnableLight(id, false);
     id = -1;
     return 1;
 }
 
-SLight* CLightManager::Checked(int id, const unsigned short* message)
+SLight* CLightManager::Checked(int id, SReportFormat message)
 {
     if (ValidID(id)) return &m_Lights[id];
-    Report(message, id);
+    ReportError(message, id);
     return nullptr;
 }
 
@@ -187,7 +169,7 @@ int CLightManager::Disable(int id)
         return 1;
     }
     if (m_Device == nullptr || m_Device->LightEnable(light.m_Index, FALSE) < 0) {
-        Report(kEnableEnableFailure, id, light.m_Index);
+        ReportError(kEnableEnableFailure, id, light.m_Index);
         return 0;
     }
     if (static_cast<int>(m_Slots.size()) <= m_MaxActiveLights) {
@@ -202,15 +184,14 @@ int CLightManager::Disable(int id)
     return 1;
 }
 
-bool CLightManager::PutOnDevice(int id, int index, const unsigned short* setFailure,
-                                const unsigned short* enableFailure)
+bool CLightManager::PutOnDevice(int id, int index, SReportFormat setFailure, SReportFormat enableFailure)
 {
     if (m_Device == nullptr || m_Device->SetLight(index, &m_Lights[id].m_Light) < 0) {
-        Report(setFailure, id, index);
+        ReportError(setFailure, id, index);
         return false;
     }
     if (m_Device->LightEnable(index, TRUE) < 0) {
-        Report(enableFailure, id, index);
+        ReportError(enableFailure, id, index);
         return false;
     }
     return true;
@@ -245,7 +226,7 @@ void CLightManager::DisableAllLights()
             continue;
         }
         if (m_Device == nullptr || m_Device->LightEnable(static_cast<DWORD>(i), FALSE) < 0)
-            Report(kEnableEnableFailure, id, static_cast<int>(i));
+            ReportError(kEnableEnableFailure, id, static_cast<int>(i));
         light.m_Index = -1;
         m_Slots[i] = -1;
         ++i;
@@ -254,7 +235,7 @@ void CLightManager::DisableAllLights()
 
 ZELRESULT CLightManager::Reset()
 {
-    for (const int id : m_ActiveIDs)
+    for (const int id : m_Lights.LiveIDs())
         if (UpdateLight(id) == 0) ZEL_ERROR("Update light ID = %i", id);
     return 0;
 }
@@ -265,16 +246,21 @@ ZELRESULT CLightManager::ReInit(IDirect3DDevice9* device)
         ZEL_ERROR("Null memory\n");
         return ZEL_FAIL;
     }
-    m_Device = device;
+    m_Device = zelplat::TRefPtr<IDirect3DDevice9>(device);
     return Reset();
+}
+
+ZELRESULT CLightManager::ReleaseAndSave()
+{
+    m_Device.Reset();
+    return 0;
 }
 
 ZELRESULT CLightManager::Release()
 {
     DisableAllLights();
-    m_Lights.clear();
-    m_ActiveIDs.clear();
-    m_FreeIDs.clear();
+    m_Lights.Clear();
+    m_Device.Reset();
     return 0;
 }
 

@@ -8,14 +8,19 @@
 #include "Core/CoreTypes.h"
 #include "Core/Math/Vec3.h"
 #include "Core/Math/Vec4.h"
+#include "Core/Registry.h"
+#include "Core/Report.h"
 #include "Platform/Device/D3D9Interfaces.h"
+#include "Platform/Device/RefPtr.h"
 #include "Render/LightManager/Light.h"
 
 namespace zelcore {
 
 // Setters store only; the device sees a change at UpdateLight, at enabling or
 // at Reset. Setters and the ID operations return 1 on success and 0, with a
-// report, for an ID outside the lights vector. The device is borrowed.
+// report, for an ID outside the lights vector. The manager holds a reference
+// on its device from construction (or ReInit) to Release, so it may outlive
+// the game's own reference; a copy holds one of its own.
 class CLightManager {
 public:
     // Reads MaxActiveLights from the device; a null device is reported and
@@ -53,8 +58,14 @@ public:
 
     // After a device reset: sends every light on a device index again; 0.
     ZELRESULT Reset();
-    // With a new device; the limit is not read again. ZEL_FAIL for null.
+    // With a new device, whose reference replaces the old one's; the limit is
+    // not read again. ZEL_FAIL for null.
     ZELRESULT ReInit(IDirect3DDevice9* device);
+    // Before the device is re-created: gives the device reference back and
+    // keeps every light as it is, for ReInit to send to the new device; the
+    // calls in between that reach the device fail as without one. 0.
+    ZELRESULT ReleaseAndSave();
+    // Disables the lights, forgets them and gives the device reference back.
     ZELRESULT Release();
 
     // Read access for the render system and tests; null for an invalid ID.
@@ -65,20 +76,22 @@ public:
     int GetMaxActiveLights() const { return m_MaxActiveLights; }
 
 private:
-    bool ValidID(int id) const { return id >= 0 && id < static_cast<int>(m_Lights.size()); }
-    // The light, or null after reporting message (a format taking the ID).
-    SLight* Checked(int id, const unsigned short* message);
+    // Setters reach deleted IDs too: only the range of slots ever taken counts.
+    bool ValidID(int id) const { return id >= 0 && static_cast<std::size_t>(id) < m_Lights.Capacity(); }
+    // The light, or null after reporting message (a format taking the ID)
+    // with the setter's place.
+    SLight* Checked(int id, SReportFormat message);
     int Enable(int id);
     int Disable(int id);
     // SetLight and LightEnable(TRUE) on index; a failure is reported with
-    // the matching message (formats taking the ID and the index).
-    bool PutOnDevice(int id, int index, const unsigned short* setFailure, const unsigned short* enableFailure);
+    // the matching message (formats taking the ID and the index) and the
+    // caller's place.
+    bool PutOnDevice(int id, int index, SReportFormat setFailure, SReportFormat enableFailure);
 
-    IDirect3DDevice9* m_Device = nullptr;
+    zelplat::TRefPtr<IDirect3DDevice9> m_Device;
     int m_MaxActiveLights = 0;
-    std::vector<SLight> m_Lights;
-    std::vector<int> m_ActiveIDs;
-    std::vector<int> m_FreeIDs;
+    // Its live IDs are the active IDs, in creation order.
+    CRegistry<SLight> m_Lights;
     std::vector<int> m_Slots;
 };
 

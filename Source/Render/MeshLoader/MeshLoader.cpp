@@ -3,7 +3,6 @@
 // every query walks records that are known to lie inside the buffer.
 #include "Render/MeshLoader/MeshLoader.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "Platform/File/FileSystem.h"
 #include "Platform/PlatformTypes.h"
 #include "Platform/Text/CodePage.h"
+#include "Render/MeshManager/BaseMeshInfo.h"
 
 namespace zelcore {
 
@@ -61,44 +61,27 @@ const SLoadMessages kLoadMessages[] = {
      ZW("LoadAnimationMesh. Load mesh Number = %i File: %s")},
 };
 
-// The formats of the tables above are chosen at run time, so they are reported
-// through the three steps directly rather than through the literal-only macro.
-template <typename... Args> void ReportError(const unsigned short* format, Args... args)
-{
-    InitError(format, args...);
-    ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-    AddDebugError();
-}
-
-uint32_t ReadU32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-float ReadF32(const unsigned char* p)
-{
-    return std::bit_cast<float>(ReadU32(p));
-}
-
 // Checks the header and every record of a named model file against its size.
 // Reports the first fault and returns false.
 bool CheckRecordChain(const std::vector<unsigned char>& bytes, const CMeshLoader::SRecordLayout& layout,
                       const unsigned short* file)
 {
-    if (bytes.size() < kHeaderSize) {
+    CByteReader reader(bytes.data(), bytes.size());
+    reader.Skip(4);
+    const uint32_t count = reader.U32();
+    if (reader.Failed()) {
         ZEL_ERROR("TestFile. No model count in file %s", file);
         return false;
     }
-    const uint32_t count = ReadU32(&bytes[4]);
     std::size_t offset = kHeaderSize;
     for (uint32_t i = 0; i < count; ++i) {
         const int record = static_cast<int>(i);
-        if (bytes.size() - offset < sizeof(uint32_t)) {
+        reader.Seek(offset);
+        const uint32_t length = reader.U32();
+        if (reader.Failed()) {
             ZEL_ERROR("TestFile. Truncated model file. Record = %i. File: %s", record, file);
             return false;
         }
-        const uint32_t length = ReadU32(&bytes[offset]);
         if (length < layout.FixedSize()) {
             ZEL_ERROR("TestFile. Invalid record length. Record = %i. File: %s", record, file);
             return false;
@@ -116,6 +99,18 @@ bool CheckRecordChain(const std::vector<unsigned char>& bytes, const CMeshLoader
     return true;
 }
 
+zelmath::AABBox3<float> ReadBoxAt(CByteReader& reader)
+{
+    zelmath::AABBox3<float> box;
+    box.min.x = reader.F32();
+    box.min.y = reader.F32();
+    box.min.z = reader.F32();
+    box.max.x = reader.F32();
+    box.max.y = reader.F32();
+    box.max.z = reader.F32();
+    return box;
+}
+
 } // namespace
 
 const CMeshLoader::SModelFormat* CMeshLoader::FindModelFormat(int32_t typeCode)
@@ -126,9 +121,9 @@ const CMeshLoader::SModelFormat* CMeshLoader::FindModelFormat(int32_t typeCode)
     return &kOtherFormat;
 }
 
-CMeshLoader::CMeshLoader(CRenderSystem* renderSystem) : m_RenderSystem(renderSystem)
+CMeshLoader::CMeshLoader(const SMeshServices* services) : m_Services(services)
 {
-    if (m_RenderSystem == nullptr) ZEL_ERROR("MeshLoader. Null render system!!!");
+    if (m_Services == nullptr) ZEL_ERROR("MeshLoader. Null render system!!!");
 }
 
 CMeshLoader::~CMeshLoader()
@@ -196,7 +191,7 @@ ZELRESULT CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsign
         ZEL_ERROR("TestFile. Invalid size file %s", file);
         return E_FAIL;
     }
-    const int32_t type = static_cast<int32_t>(ReadU32(bytes.data()));
+    const int32_t type = CByteReader(bytes.data(), bytes.size()).I32();
     const SModelFormat* format = FindModelFormat(type);
     if (format->m_Layout != nullptr && !CheckRecordChain(bytes, *format->m_Layout, file)) return E_FAIL;
     m_Buffer = std::move(bytes);
@@ -208,7 +203,17 @@ ZELRESULT CMeshLoader::CacheBytes(const unsigned short* file, std::vector<unsign
 
 DWORD CMeshLoader::HeaderCount() const
 {
-    return ReadU32(&m_Buffer[4]);
+    CByteReader reader = FileReader();
+    reader.Skip(4);
+    return reader.U32();
+}
+
+// The length of the record at offset; the chain was checked when the file was
+// cached, so the reads stay inside the buffer.
+static std::size_t RecordLength(CByteReader reader, std::size_t offset)
+{
+    reader.Seek(offset);
+    return reader.U32();
 }
 
 std::size_t CMeshLoader::RecordOffset(int number) const
@@ -218,16 +223,29 @@ std::size_t CMeshLoader::RecordOffset(int number) const
     if (wanted >= count) return 0;
     std::size_t offset = kHeaderSize;
     for (DWORD i = 0; i < wanted; ++i)
-        offset += ReadU32(&m_Buffer[offset]);
+        offset += RecordLength(FileReader(), offset);
     return offset;
 }
 
 zelplat::WString CMeshLoader::RecordName(std::size_t record) const
 {
-    const unsigned char* field = &m_Buffer[record + kNameOffset];
-    const void* end = std::memchr(field, 0, kNameSize);
-    const std::size_t length = static_cast<const unsigned char*>(end) - field;
-    return zelplat::AnsiToWide(reinterpret_cast<const char*>(field), length);
+    CByteReader reader = FileReader();
+    reader.Seek(record + kNameOffset);
+    char field[kNameSize];
+    reader.TerminatedField(field, kNameSize);
+    return zelplat::AnsiToWide(field, std::strlen(field));
+}
+
+void CMeshLoader::ReadModelHeader(const SRecordLayout& layout, std::size_t offset, SBaseMeshInfo& record) const
+{
+    record.m_NameModel = RecordName(offset);
+    if (record.m_NameModel.size() >= kWideNameCapacity) record.m_NameModel.resize(kWideNameCapacity - 1);
+    CByteReader reader = FileReader();
+    reader.Seek(offset + layout.m_TransformOffset);
+    for (float& element : record.m_Transform.m)
+        element = reader.F32();
+    reader.Seek(offset + layout.m_BoxOffset);
+    record.m_Box = ReadBoxAt(reader);
 }
 
 DWORD CMeshLoader::GetCountModel(const unsigned short* file)
@@ -395,7 +413,7 @@ int CMeshLoader::ListNames(std::vector<zel_string>& names, DWORD& count) const
     std::size_t offset = kHeaderSize;
     while (count < models && count < names.size()) {
         zelplat::WideCopyTruncated(names[count].str, kWideNameCapacity, RecordName(offset).c_str());
-        offset += ReadU32(&m_Buffer[offset]);
+        offset += RecordLength(FileReader(), offset);
         ++count;
     }
     return 1;
@@ -408,7 +426,7 @@ int CMeshLoader::FindNumberModelFromNameEff(const unsigned short* name) const
     std::size_t offset = kHeaderSize;
     for (DWORD i = 0; i < models; ++i) {
         if (RecordName(offset) == wanted) return static_cast<int>(i);
-        offset += ReadU32(&m_Buffer[offset]);
+        offset += RecordLength(FileReader(), offset);
     }
     return -1;
 }
@@ -420,8 +438,10 @@ int CMeshLoader::ReadTransform(const SRecordLayout& layout, zelmath::Mat4<float>
         ReportError(layout.m_TransformNumberMessage, number);
         return 0;
     }
-    for (int i = 0; i < 16; ++i)
-        out.m[i] = ReadF32(&m_Buffer[record + layout.m_TransformOffset + 4 * i]);
+    CByteReader reader = FileReader();
+    reader.Seek(record + layout.m_TransformOffset);
+    for (float& element : out.m)
+        element = reader.F32();
     return 1;
 }
 
@@ -432,13 +452,9 @@ int CMeshLoader::ReadBox(const SRecordLayout& layout, zelmath::AABBox3<float>& o
         ReportError(layout.m_BoxNumberMessage, number);
         return 0;
     }
-    const unsigned char* box = &m_Buffer[record + layout.m_BoxOffset];
-    out.min.x = ReadF32(box);
-    out.min.y = ReadF32(box + 4);
-    out.min.z = ReadF32(box + 8);
-    out.max.x = ReadF32(box + 12);
-    out.max.y = ReadF32(box + 16);
-    out.max.z = ReadF32(box + 20);
+    CByteReader reader = FileReader();
+    reader.Seek(record + layout.m_BoxOffset);
+    out = ReadBoxAt(reader);
     return 1;
 }
 
@@ -511,6 +527,89 @@ const CMeshLoader::SModelFormat* CMeshLoader::BeginLoad(ELoadOperation operation
         return nullptr;
     }
     return format;
+}
+
+ZELRESULT CMeshLoader::LoadModel(ELoadOperation operation, const unsigned short* file, SBaseMeshInfo* record,
+                                 int number, bool loadTextures, bool uniqueTextures, bool keepColours)
+{
+    if (record == nullptr) {
+        ZEL_ERROR("Null memory\n");
+        return E_FAIL;
+    }
+    const SModelFormat* format = BeginLoad(operation, file);
+    if (format == nullptr) return E_FAIL;
+    record->m_NameMesh = m_TempFile;
+    ZELRESULT result = 0;
+    switch (ReaderFor(*format, operation)) {
+    case BodyNone:
+    case BodyRefused:
+        return 0;
+    case BodyZelm:
+        result = LoadMeshFromZelm(record, number, loadTextures, uniqueTextures, keepColours);
+        break;
+    case BodyFm2d:
+        result = LoadMeshFromFm2d(record, number, loadTextures, uniqueTextures, keepColours);
+        break;
+    case BodyEff:
+        result = LoadMeshFromEff(record, number, loadTextures, uniqueTextures, keepColours);
+        break;
+    case BodyZelp:
+        result = LoadMeshFromZelp(record, number);
+        break;
+    case BodyZelt:
+        result = LoadMeshFromZelt(record, number);
+        break;
+    case BodyZel:
+        // The animated mesh reader comes with animated meshes.
+        ZEL_ERROR("LoadMesh. Animated mesh files are not read yet. File: %s", m_TempFile.c_str());
+        result = E_FAIL;
+        break;
+    }
+    if (result != 0) {
+        ReportLoadFailure(operation, number);
+        return E_FAIL;
+    }
+    record->m_NumberModel = number;
+    record->m_Is2D = format->m_Is2D;
+    return 0;
+}
+
+ZELRESULT CMeshLoader::LoadMesh(const unsigned short* file, SBaseMeshInfo* record, int number, bool loadTextures,
+                                bool uniqueTextures, bool keepColours)
+{
+    return LoadModel(OpLoadMesh, file, record, number, loadTextures, uniqueTextures, keepColours);
+}
+
+ZELRESULT CMeshLoader::LoadMesh(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name,
+                                bool loadTextures, bool uniqueTextures, bool keepColours)
+{
+    const int number = FindNumberForLoad(OpLoadMesh, file, name);
+    if (number == -1) return E_FAIL;
+    return LoadModel(OpLoadMesh, file, record, number, loadTextures, uniqueTextures, keepColours);
+}
+
+ZELRESULT CMeshLoader::LoadPoint(const unsigned short* file, SBaseMeshInfo* record, int number)
+{
+    return LoadModel(OpLoadPoint, file, record, number, false, false, false);
+}
+
+ZELRESULT CMeshLoader::LoadPoint(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name)
+{
+    const int number = FindNumberForLoad(OpLoadPoint, file, name);
+    if (number == -1) return E_FAIL;
+    return LoadModel(OpLoadPoint, file, record, number, false, false, false);
+}
+
+ZELRESULT CMeshLoader::LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, int number)
+{
+    return LoadModel(OpLoadTriangle, file, record, number, false, false, false);
+}
+
+ZELRESULT CMeshLoader::LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name)
+{
+    const int number = FindNumberForLoad(OpLoadTriangle, file, name);
+    if (number == -1) return E_FAIL;
+    return LoadModel(OpLoadTriangle, file, record, number, false, false, false);
 }
 
 int CMeshLoader::FindNumberForLoad(ELoadOperation operation, const unsigned short* file, const unsigned short* name)

@@ -2,6 +2,8 @@
 // whole into memory and kept as a cache, the models in it are counted, named,
 // found by name and asked for their transform and box, and each variant is
 // matched to the body reader that turns one of its models into a mesh record.
+// Body readers check every offset, count and length against the file before
+// they create anything, so a corrupt body is refused with nothing made.
 #pragma once
 
 #include "Platform/PlatformTypes.h"
@@ -9,14 +11,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/ByteReader.h"
 #include "Core/CoreTypes.h"
 #include "Core/Math/AABBox3.h"
 #include "Core/Math/Mat4.h"
 #include "Platform/Text/WideString.h"
+#include "Render/MeshLoader/StaticMeshVariant.h"
 
 namespace zelcore {
 
-class CRenderSystem;
+struct SBaseMeshInfo;
+struct SMeshServices;
+struct SStaticVariant;
 
 class CMeshLoader {
   public:
@@ -63,9 +69,9 @@ class CMeshLoader {
     // The row of a type code, or null for a code that is no model file.
     static const SModelFormat* FindModelFormat(int32_t typeCode);
 
-    // renderSystem is not owned; a null one is reported and kept (the queries
-    // do not need it).
-    explicit CMeshLoader(CRenderSystem* renderSystem);
+    // services is not owned (the mesh manager's); a null one is reported and
+    // kept: the queries and the point and triangle readers do not need it.
+    explicit CMeshLoader(const SMeshServices* services);
     ~CMeshLoader();
     CMeshLoader(const CMeshLoader&) = delete;
     CMeshLoader& operator=(const CMeshLoader&) = delete;
@@ -106,6 +112,39 @@ class CMeshLoader {
     int GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, int number);
     int GetAABBox(zelmath::AABBox3<float>& out, const unsigned short* file, const unsigned short* name);
 
+    // Load one model into a record: an SMeshInfo for LoadMesh, an
+    // SMeshPointInfo for LoadPoint, an SMeshTriInfo for LoadTriangle. 0, or
+    // 0x80004005 after reporting why. A variant the operation does not read
+    // loads nothing and returns 0 (the record keeps only m_NameMesh).
+    // loadTextures and uniqueTextures go to the texture manager; keepColours
+    // keeps the file's diffuse and ambient colours instead of white.
+    ZELRESULT LoadMesh(const unsigned short* file, SBaseMeshInfo* record, int number, bool loadTextures,
+                       bool uniqueTextures, bool keepColours);
+    ZELRESULT LoadMesh(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name, bool loadTextures,
+                       bool uniqueTextures, bool keepColours);
+    ZELRESULT LoadPoint(const unsigned short* file, SBaseMeshInfo* record, int number);
+    ZELRESULT LoadPoint(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
+    ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, int number);
+    ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
+
+    // What one model holds, read and checked as its body reader reads it but
+    // without making anything: the materials of a static model in table
+    // order (none for point and triangle sets) and its vertex (or point) and
+    // triangle totals.
+    struct SModelSummary {
+        std::vector<SMaterialEntry> m_Materials;
+        uint64_t m_VertexCount = 0;
+        uint64_t m_TriangleCount = 0;
+    };
+    // 1, or 0 after reporting why (also for files without bodies to read).
+    int GetModelSummary(const unsigned short* file, int number, SModelSummary& out);
+
+    // Writes the flat viewer's text file of a Zelm or Zelt file beside it
+    // (the last 4 characters of the path become "zelfm" or "zelft"); a and b
+    // are the stage's width and height. 0, also for other variants and paths
+    // of 4 characters or fewer; 0x80004005 after reporting why.
+    ZELRESULT ConvertFileToFlash(const unsigned short* file, float a, float b);
+
     // Drops the cache; returns 0.
     ZELRESULT Release();
 
@@ -129,6 +168,19 @@ class CMeshLoader {
     int FindNumberForLoad(ELoadOperation operation, const unsigned short* file, const unsigned short* name);
     // Reports that the body reader failed on model number.
     void ReportLoadFailure(ELoadOperation operation, int number) const;
+
+    // Body readers: fill record with model number of the cached file. 0, or
+    // 0x80004005 after reporting why.
+    ZELRESULT LoadMeshFromZelm(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures,
+                               bool keepColours);
+    ZELRESULT LoadMeshFromFm2d(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures,
+                               bool keepColours);
+    ZELRESULT LoadMeshFromEff(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures,
+                              bool keepColours);
+    ZELRESULT LoadMeshFromZelp(SBaseMeshInfo* record, int number);
+    ZELRESULT LoadMeshFromZelt(SBaseMeshInfo* record, int number);
+    ZELRESULT ConvertZelmToFlash(const unsigned short* outFile, float a, float b);
+    ZELRESULT ConvertZeltToFlash(const unsigned short* outFile, float a, float b);
 
     // Per-variant queries. They read the cached file, which must be of their
     // variant (the public members check that).
@@ -155,11 +207,21 @@ class CMeshLoader {
     zelplat::WString m_TempFile;
     std::vector<unsigned char> m_Buffer;
     uint32_t m_SizeBuffer = 0;
-    CRenderSystem* m_RenderSystem = nullptr;
+    const SMeshServices* m_Services = nullptr;
     unsigned short m_ModelDir[260] = {};
     unsigned short m_ModelFile[260] = {};
 
   private:
+    // Runs the body reader of the dispatch table for a load and sets the
+    // record's number and 2D flag on success.
+    ZELRESULT LoadModel(ELoadOperation operation, const unsigned short* file, SBaseMeshInfo* record, int number,
+                        bool loadTextures, bool uniqueTextures, bool keepColours);
+    ZELRESULT LoadStaticMesh(const SStaticVariant& variant, SBaseMeshInfo* record, int number, bool loadTextures,
+                             bool uniqueTextures, bool keepColours);
+    // The model record's name, transform and box into record.
+    void ReadModelHeader(const SRecordLayout& layout, std::size_t offset, SBaseMeshInfo& record) const;
+    // A reader over the whole cached file.
+    CByteReader FileReader() const { return CByteReader(m_Buffer.data(), m_Buffer.size()); }
     // Refuses bytes whose header or record chain does not fit (after reporting
     // why), then replaces the cache with them.
     ZELRESULT CacheBytes(const unsigned short* file, std::vector<unsigned char>&& bytes);

@@ -42,13 +42,11 @@ const SSectionInfo kTextureStageStateSection = {
     ZW("LoadRenderConstFromFile. Invalid TextureState type enum."),
     ZW("LoadRenderConstFromFile. Invalid TextureState value type.")};
 
-// The per-section texts are data, so the three reporting steps are written out
-// here instead of going through the literal-only macros.
-void Warn(const unsigned short* text)
+// The per-section texts are data, not formats; the report names the place of
+// the statement that warns.
+void Warn(SReportFormat text)
 {
-    InitError(ZW("%s"), text);
-    ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-    AddDebugWarning();
+    ReportWarning(SReportFormat(ZW("%s"), text.m_File, text.m_Line), text.m_Text);
 }
 
 bool QueryDword(const TiXmlElement& element, DWORD& out)

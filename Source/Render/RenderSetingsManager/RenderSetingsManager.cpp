@@ -69,7 +69,7 @@ ZELRESULT CRenderSetingsManager::LoadRenderConstFromFile(const unsigned short* f
     m_TextureStageStateConst.clear();
     TiXmlDocument document(file);
     if (!document.LoadFile()) {
-        ZEL_ERROR("LoadRenderConstFromFile. Not found or invalid xml file %s", file);
+        ZEL_ERROR("LoadRenderConstFromFile. Not found or invalid xml file %s: %S", file, document.ErrorText());
         return ZEL_FAIL;
     }
     return ReadRenderConst(document, m_RenderStateConst, m_SamplerStateConst, m_TextureStageStateConst);
@@ -80,7 +80,7 @@ ZELRESULT CRenderSetingsManager::LoadSetingsFromXml(const unsigned short* file, 
     if (clear != 0) ClearSetings();
     TiXmlDocument document(file);
     if (!document.LoadFile()) {
-        ZEL_ERROR("LoadSetingsFromXml. Load render setings from xml file %s", file);
+        ZEL_ERROR("LoadSetingsFromXml. Load render setings from xml file %s: %S", file, document.ErrorText());
         return ZEL_FAIL;
     }
     std::vector<CRenderSeting> read;
@@ -128,8 +128,9 @@ ZELRESULT CRenderSetingsManager::GetNameRenderSeting(int id, unsigned short* nam
         ZEL_WARNING("GetNameRenderSeting. Invalid ID render setimg. ID = %i", id);
         return ZEL_FAIL;
     }
-    const zelplat::WString& text = m_RenderSetings[id].m_Name;
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, name);
+    // The caller's buffer is 260 units, as for texture names; a longer name
+    // (one a settings file may hold) is cut rather than written past it.
+    zelplat::WideCopyTruncated(name, zel_string::kSize, m_RenderSetings[id].m_Name.c_str());
     return ZEL_OK;
 }
 
@@ -401,8 +402,7 @@ ZELRESULT CRenderSetingsManager::GetNameDeclaration(int id, unsigned short* name
         ZEL_WARNING("GetNameDeclaration. Invalid ID vertex declaration. ID = %i", id);
         return ZEL_FAIL;
     }
-    const zelplat::WString& text = m_Declarations[id].first;
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, name);
+    zelplat::WideCopyTruncated(name, zel_string::kSize, m_Declarations[id].first.c_str());
     return ZEL_OK;
 }
 
@@ -527,12 +527,9 @@ void CRenderSetingsManager::ResendMarkedStates(const unsigned short* textureStag
                           static_cast<int>(s), static_cast<int>(m_SamplerState[i][s]));
     for (DWORD i = 0; i < kStageCount; ++i)
         for (DWORD s = 0; s < kTextureStageStateCount; ++s)
-            if (m_TextureStageStateSet[i][s] != 0 && !SendTextureStageState(i, s, m_TextureStageState[i][s])) {
-                InitError(textureStageFailure, static_cast<int>(i), static_cast<int>(s),
-                          static_cast<int>(m_TextureStageState[i][s]));
-                ErrorAddFileAndLine(ZW(__FILE__), __LINE__);
-                AddDebugError();
-            }
+            if (m_TextureStageStateSet[i][s] != 0 && !SendTextureStageState(i, s, m_TextureStageState[i][s]))
+                ReportError(textureStageFailure, static_cast<int>(i), static_cast<int>(s),
+                            static_cast<int>(m_TextureStageState[i][s]));
 }
 
 void CRenderSetingsManager::ResetCurrent()

@@ -41,7 +41,8 @@ public:
     int CreateRenderSeting(const CRenderSeting& seting);
     // The ID registered for name, or -1; nothing is reported.
     int GetRenderSetingID(const unsigned short* name) const;
-    // Copies the name with its terminating zero; name must hold it whole.
+    // Copies the name with its terminating zero into a buffer of 260 units;
+    // a longer name is cut to 259 units.
     ZELRESULT GetNameRenderSeting(int id, unsigned short* name) const;
     // Copies slot id, also a deleted slot.
     ZELRESULT GetRenderSeting(int id, CRenderSeting& seting) const;
@@ -69,7 +70,8 @@ public:
 
     // The declaration's ID, or -1; nothing is reported.
     int GetDeclarationID(const unsigned short* name) const;
-    // Copies the name with its terminating zero (at most 23 units).
+    // Copies the name with its terminating zero (at most 23 units) into a
+    // buffer of 260 units.
     ZELRESULT GetNameDeclaration(int id, unsigned short* name) const;
     ZELRESULT BindDeclaration(int id);
     // The device's result; 0 when fvf is already current.
@@ -117,6 +119,9 @@ private:
     TNameIndex m_DeclarationIDs;
     TNameIndex m_RenderSetingIDs;
     std::vector<std::pair<zelplat::WString, IDirect3DVertexDeclaration9*>> m_Declarations;
+    // Not a CRegistry: a deleted setting keeps its slot and still binds by its
+    // ID, and the lowest empty slot is reused first, so the slots have neither
+    // a free stack nor a live list.
     std::vector<CRenderSeting> m_RenderSetings;
     DWORD m_RenderState[kRenderStateCount];
     DWORD m_SamplerState[kStageCount][kSamplerStateCount];

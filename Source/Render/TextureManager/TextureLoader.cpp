@@ -8,6 +8,7 @@
 #include "Core/Report.h"
 #include "Platform/Device/D3DX9.h"
 #include "Platform/File/FileSystem.h"
+#include "Platform/Image/ImageDecoder.h"
 #include "Render/TextureManager/TexturePack.h"
 
 namespace zelcore {
@@ -77,13 +78,14 @@ ZELRESULT CTextureLoader::CreateTextureFromFile(const unsigned short* file, IDir
     if (m_TypeFile == kTypePacked) {
         if (FAILED(D3DXCreateTextureFromFileInMemory(m_Device, m_Buffer.data() + kTexturePackHeaderSize,
                                                      m_SizeBuffer - kTexturePackHeaderSize, texture))) {
-            ZEL_ERROR("CreateTextureFromFile. Create texture from file pack.");
+            ZEL_ERROR("CreateTextureFromFile. Create texture from file pack. File %s: %S", file,
+                      zelplat::ImageFailureReason());
             return ZEL_FAIL;
         }
         return ZEL_OK;
     }
     if (FAILED(D3DXCreateTextureFromFileInMemory(m_Device, m_Buffer.data(), m_SizeBuffer, texture))) {
-        ZEL_ERROR("CreateTextureFromFile. Create texture.");
+        ZEL_ERROR("CreateTextureFromFile. Create texture. File %s: %S", file, zelplat::ImageFailureReason());
         return ZEL_FAIL;
     }
     return ZEL_OK;

@@ -8,7 +8,6 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Report.h"
-#include "Core/SlotRegistry.h"
 #include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideFormat.h"
 
@@ -73,9 +72,7 @@ CTextureManager::CTextureManager(IDirect3DDevice9* device) : m_Device(device)
 {
     if (!device) ZEL_ERROR("CTextureManager. Null d3d device!!!");
     m_Loader = new CTextureLoader(device);
-    m_Textures.reserve(10000);
-    m_FreeIDs.reserve(10000);
-    m_LiveIDs.reserve(10000);
+    m_Textures.Reserve(10000);
     ClearTextureStage();
     SetSaveDirectory(zelplat::CurrentDirectory().c_str());
 }
@@ -148,9 +145,9 @@ int CTextureManager::FindFile(zelplat::WString& out, const unsigned short* name,
 
 int CTextureManager::FindTexture(const unsigned short* name) const
 {
-    for (unsigned int id : m_LiveIDs) {
+    for (const int id : m_Textures.LiveIDs()) {
         const STextureInfo& entry = m_Textures[id];
-        if (!entry.m_Unique && !entry.m_Name.empty() && entry.m_Name == name) return static_cast<int>(id);
+        if (!entry.m_Unique && !entry.m_Name.empty() && entry.m_Name == name) return id;
     }
     return -1;
 }
@@ -158,21 +155,20 @@ int CTextureManager::FindTexture(const unsigned short* name) const
 int CTextureManager::AddTexture(const zelplat::WString& path, const zelplat::WString& name, bool unique,
                                 IDirect3DTexture9* texture)
 {
-    const unsigned int id = TakeSlot(m_Textures, m_FreeIDs, m_LiveIDs);
+    const int id = m_Textures.Take();
     STextureInfo& entry = m_Textures[id];
     entry.m_Name = name;
     entry.m_Path = path;
     entry.m_Texture = texture;
     entry.m_Unique = unique;
     entry.m_RefCount = 1;
-    return static_cast<int>(id);
+    return id;
 }
 
 STextureInfo* CTextureManager::LiveEntry(int id)
 {
-    if (id < 0 || id >= static_cast<int>(m_Textures.size())) return nullptr;
-    STextureInfo& entry = m_Textures[id];
-    return entry.m_RefCount >= 1 ? &entry : nullptr;
+    STextureInfo* entry = m_Textures.Find(id);
+    return entry && entry->m_RefCount >= 1 ? entry : nullptr;
 }
 
 void CTextureManager::ReadEntryDesc(STextureInfo& entry)
@@ -416,10 +412,8 @@ ZELRESULT CTextureManager::DeleteTexture(CTexture& tex, int freeNow)
         if (entry->m_RefLoad < 1) ReleaseEntryTexture(id);
     } else if (freeNow) {
         ReleaseEntryTexture(id);
-        m_LiveIDs.erase(std::remove(m_LiveIDs.begin(), m_LiveIDs.end(), static_cast<unsigned int>(id)),
-                        m_LiveIDs.end());
-        m_FreeIDs.push_back(static_cast<unsigned int>(id));
         *entry = STextureInfo();
+        m_Textures.Free(id);
     } else {
         if (entry->m_RefLoad < 1) ReleaseEntryTexture(id);
         ForgetStage(id);
@@ -548,14 +542,14 @@ ZELRESULT CTextureManager::Reset()
 
 ZELRESULT CTextureManager::FreeNullMemory()
 {
-    FreeUnusedSlots(
-        m_Textures, m_FreeIDs, m_LiveIDs, [](const STextureInfo& entry) { return entry.m_RefCount > 0; },
-        [this](unsigned int id, STextureInfo& entry) {
-            if (entry.m_RefCount < 0)
-                ZEL_ERROR("DeleteFreePointer. Invalid count ref. NameTexture = %s", entry.m_Path.c_str());
-            ReleaseEntryTexture(static_cast<int>(id));
-            entry = STextureInfo();
-        });
+    m_Textures.FreeUnused([](const STextureInfo& entry) { return entry.m_RefCount > 0; },
+                          [this](int id, STextureInfo& entry) {
+                              if (entry.m_RefCount < 0)
+                                  ZEL_ERROR("DeleteFreePointer. Invalid count ref. NameTexture = %s",
+                                            entry.m_Path.c_str());
+                              ReleaseEntryTexture(id);
+                              entry = STextureInfo();
+                          });
     return ZEL_OK;
 }
 
@@ -586,13 +580,13 @@ ZELRESULT CTextureManager::ReleaseAndSave()
         return ZEL_FAIL;
     }
     bool saved = true;
-    for (unsigned int id : m_LiveIDs) {
-        STextureInfo& entry = m_Textures[id];
+    m_Textures.ForEachLive([&](int, STextureInfo& entry) {
         entry.m_SavedPitch = 0;
         if (entry.m_RefLoad >= 1 && GoesThroughSaveFile(entry)) saved = SaveEntry(file, entry) && saved;
-    }
+    });
     std::fclose(file);
-    for (size_t id = 0; id < m_Textures.size(); ++id) ReleaseEntryTexture(static_cast<int>(id));
+    // Freed entries hold no texture: freeing releases it first.
+    m_Textures.ForEachLive([this](int id, STextureInfo&) { ReleaseEntryTexture(id); });
     return saved ? ZEL_OK : ZEL_FAIL;
 }
 
@@ -648,10 +642,9 @@ ZELRESULT CTextureManager::ReInit(IDirect3DDevice9* device)
         return ZEL_FAIL;
     }
     bool restored = true;
-    for (unsigned int id : m_LiveIDs) {
-        STextureInfo& entry = m_Textures[id];
+    m_Textures.ForEachLive([&](int, STextureInfo& entry) {
         if (entry.m_RefLoad > 0) restored = RestoreEntry(file, entry) && restored;
-    }
+    });
     std::fclose(file);
     std::remove(zelplat::NativePath(m_SaveFile).c_str());
     ClearTextureStage();
@@ -660,16 +653,13 @@ ZELRESULT CTextureManager::ReInit(IDirect3DDevice9* device)
 
 ZELRESULT CTextureManager::Release()
 {
-    for (unsigned int id : m_LiveIDs) {
-        STextureInfo& entry = m_Textures[id];
-        if (!entry.m_Texture) continue;
+    m_Textures.ForEachLive([](int, STextureInfo& entry) {
+        if (!entry.m_Texture) return;
         ZEL_WARNING("Release. No all free memory. NameTexture = %s", entry.m_Path.c_str());
         entry.m_Texture->Release();
         entry.m_Texture = nullptr;
-    }
-    m_LiveIDs.clear();
-    m_FreeIDs.clear();
-    m_Textures.clear();
+    });
+    m_Textures.Clear();
     m_Device = nullptr;
     ClearTextureStage();
     return ZEL_OK;

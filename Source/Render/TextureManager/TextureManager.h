@@ -6,9 +6,11 @@
 // sampler stages 0 to 7.
 #pragma once
 
-#include "Core/CoreTypes.h"
 #include <cstdio>
 #include <vector>
+
+#include "Core/CoreTypes.h"
+#include "Core/Registry.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Platform/Text/WideString.h"
@@ -111,9 +113,9 @@ protected:
     // The registry's records, readable by derived classes (statistics views).
     IDirect3DDevice9* m_Device = nullptr;
     CTextureLoader* m_Loader = nullptr;
-    std::vector<STextureInfo> m_Textures;
-    std::vector<unsigned int> m_FreeIDs;
-    std::vector<unsigned int> m_LiveIDs;
+    // Live IDs include entries whose count fell to 0, cached until
+    // FreeNullMemory; LiveEntry is the lookup for a handle's ID.
+    CRegistry<STextureInfo> m_Textures;
     std::vector<zelplat::WString> m_Paths;
     int m_Stages[kStageCount];
     unsigned short m_SaveFile[260] = {};

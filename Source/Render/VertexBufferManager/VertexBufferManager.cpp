@@ -9,19 +9,12 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Report.h"
-#include "Core/SlotRegistry.h"
 #include "Platform/File/FileSystem.h"
 #include "Platform/Text/WideFormat.h"
 
 namespace zelcore {
 
 namespace {
-
-template <typename T>
-void EraseValue(std::vector<T>& list, T value)
-{
-    list.erase(std::remove(list.begin(), list.end(), value), list.end());
-}
 
 unsigned int ClampToUInt(uint64_t value)
 {
@@ -43,9 +36,7 @@ CVertexBufferManager::CVertexBufferManager(IDirect3DDevice9* device) : m_Device(
 {
     if (!device) ZEL_ERROR("Null device!!! Vertex buffer manager.");
     m_InfoBuffers.reserve(10);
-    m_Heaps.reserve(30);
-    m_FreeIDs.reserve(30);
-    m_LiveIDs.reserve(30);
+    m_Heaps.Reserve(30);
     SetSaveDirectory(zelplat::CurrentDirectory().c_str());
 }
 
@@ -89,11 +80,11 @@ SInfoBuffer* CVertexBufferManager::FindInfoBuffer(DWORD fvf, D3DPOOL pool, DWORD
 int CVertexBufferManager::FindSharedHeap(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf,
                                          D3DPOOL pool) const
 {
-    for (unsigned int id : m_LiveIDs) {
+    for (const int id : m_Heaps.LiveIDs()) {
         const SVertexHeap& heap = m_Heaps[id];
         if (heap.m_VertexBuffer && heap.m_FVF == fvf && heap.m_Pool == pool && heap.m_Usage == usage &&
             heap.m_SizeElement == sizeElement && heap.m_Free >= length)
-            return static_cast<int>(id);
+            return id;
     }
     return -1;
 }
@@ -101,26 +92,13 @@ int CVertexBufferManager::FindSharedHeap(unsigned int length, unsigned int sizeE
 void CVertexBufferManager::CarveBlock(int id, unsigned int length, CVertexBuffer& vb)
 {
     SVertexHeap& heap = m_Heaps[id];
-    unsigned int idl;
-    if (!heap.m_FreeIDL.empty()) {
-        idl = heap.m_FreeIDL.back();
-        heap.m_FreeIDL.pop_back();
-    } else {
-        idl = static_cast<unsigned int>(heap.m_Blocks.size());
-        heap.m_Blocks.emplace_back();
-    }
-    heap.m_LiveIDL.push_back(idl);
+    const int idl = heap.m_Blocks.Take();
     SVertexBlock& block = heap.m_Blocks[idl];
     block.m_RefCount = 1;
     block.m_Offset = heap.m_Length - heap.m_Free;
     block.m_Length = length;
     heap.m_Free -= length;
-    FillHandle(vb, id, static_cast<int>(idl));
-}
-
-unsigned int CVertexBufferManager::NewHeapID()
-{
-    return TakeSlot(m_Heaps, m_FreeIDs, m_LiveIDs);
+    FillHandle(vb, id, idl);
 }
 
 void CVertexBufferManager::FillHandle(CVertexBuffer& vb, int id, int idl)
@@ -177,13 +155,12 @@ ZELRESULT CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned
     else if (info && info->m_HeapSize >= length)
         size = info->m_HeapSize;
 
-    const unsigned int id = NewHeapID();
+    const int id = m_Heaps.Take();
     if (info) {
         info->m_CountBuffer += 1;
         info->m_TotalLength += length;
     }
     SVertexHeap& heap = m_Heaps[id];
-    heap = SVertexHeap();
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(m_Device->CreateVertexBuffer(size, usage, fvf, pool, &buffer, nullptr)) || !buffer) {
         // The slot stays live, empty and zero-sized until FreeNullMemory.
@@ -197,7 +174,7 @@ ZELRESULT CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned
     heap.m_Length = size;
     heap.m_Free = size;
     heap.m_SizeElement = sizeElement;
-    CarveBlock(static_cast<int>(id), length, vb);
+    CarveBlock(id, length, vb);
 
     if (!info) {
         SInfoBuffer added;
@@ -214,7 +191,7 @@ ZELRESULT CVertexBufferManager::CreateVertexBuffer(unsigned int length, unsigned
 
 bool CVertexBufferManager::ValidBlock(int id, int idl) const
 {
-    return ValidHeapID(id) && idl >= 0 && idl < static_cast<int>(m_Heaps[id].m_Blocks.size());
+    return ValidHeapID(id) && idl >= 0 && static_cast<std::size_t>(idl) < m_Heaps[id].m_Blocks.Capacity();
 }
 
 bool CVertexBufferManager::LiveBlockMatches(const CVertexBuffer& vb) const
@@ -270,25 +247,19 @@ ZELRESULT CVertexBufferManager::DeleteVertexBuffer(CVertexBuffer& vb, int)
 ZELRESULT CVertexBufferManager::FreeBlock(CVertexBuffer& vb)
 {
     const int id = vb.m_ID;
-    const unsigned int idl = static_cast<unsigned int>(vb.m_IDL);
+    const int idl = vb.m_IDL;
     SVertexHeap& heap = m_Heaps[id];
-    bool found = false;
-    unsigned int end = 0;
-    for (unsigned int live : heap.m_LiveIDL) {
-        const SVertexBlock& other = heap.m_Blocks[live];
-        if (live == idl)
-            found = true;
-        else if (other.m_RefCount > 0)
-            end = std::max(end, other.m_Offset + other.m_Length);
-    }
-    if (!found) {
-        ZEL_ERROR("DeleteVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", id, vb.m_IDL);
+    if (!heap.m_Blocks.IsLive(idl)) {
+        ZEL_ERROR("DeleteVertexBuffer. Invalid vertex buffer. ID = %i IDL = %i", id, idl);
         return ZEL_FAIL;
     }
+    unsigned int end = 0;
+    heap.m_Blocks.ForEachLive([&](int live, const SVertexBlock& other) {
+        if (live != idl && other.m_RefCount > 0) end = std::max(end, other.m_Offset + other.m_Length);
+    });
     heap.m_Free = heap.m_Length - end;
     ForgetStreamsOf(id);
-    EraseValue(heap.m_LiveIDL, idl);
-    heap.m_FreeIDL.push_back(idl);
+    heap.m_Blocks.Free(idl);
     vb.MakeEmpty();
     Clear();
     return ZEL_OK;
@@ -468,13 +439,12 @@ ZELRESULT CVertexBufferManager::Reset()
 
 ZELRESULT CVertexBufferManager::FreeNullMemory()
 {
-    FreeUnusedSlots(
-        m_Heaps, m_FreeIDs, m_LiveIDs, [](const SVertexHeap& heap) { return !heap.m_LiveIDL.empty(); },
-        [this](unsigned int id, SVertexHeap& heap) {
-            if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
-            heap.m_VertexBuffer = nullptr;
-            ForgetStreamsOf(static_cast<int>(id));
-        });
+    m_Heaps.FreeUnused([](const SVertexHeap& heap) { return !heap.m_Blocks.LiveIDs().empty(); },
+                       [this](int id, SVertexHeap& heap) {
+                           if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
+                           heap.m_VertexBuffer = nullptr;
+                           ForgetStreamsOf(id);
+                       });
     return ZEL_OK;
 }
 
@@ -489,7 +459,7 @@ bool CVertexBufferManager::SaveHeap(FILE* file, SVertexHeap& heap)
         return false;
     }
     bool saved = true;
-    for (unsigned int idl : heap.m_LiveIDL) {
+    for (const int idl : heap.m_Blocks.LiveIDs()) {
         const SVertexBlock& block = heap.m_Blocks[idl];
         if (block.m_Length == 0) {
             ZEL_ERROR("relase and save length buffer = 0");
@@ -516,12 +486,13 @@ ZELRESULT CVertexBufferManager::ReleaseAndSave()
         return ZEL_FAIL;
     }
     bool saved = true;
-    for (unsigned int id : m_LiveIDs) saved = SaveHeap(file, m_Heaps[id]) && saved;
+    m_Heaps.ForEachLive([&](int, SVertexHeap& heap) { saved = SaveHeap(file, heap) && saved; });
     std::fclose(file);
-    for (SVertexHeap& heap : m_Heaps) {
+    // Freed slots hold no device buffer: freeing releases it first.
+    m_Heaps.ForEachLive([](int, SVertexHeap& heap) {
         if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
         heap.m_VertexBuffer = nullptr;
-    }
+    });
     return saved ? ZEL_OK : ZEL_FAIL;
 }
 
@@ -552,7 +523,7 @@ bool CVertexBufferManager::RestoreHeap(FILE* file, SVertexHeap& heap)
     }
     bool restored = true;
     size_t left = heap.m_SavedBytes;
-    for (unsigned int idl : heap.m_LiveIDL) {
+    for (const int idl : heap.m_Blocks.LiveIDs()) {
         const SVertexBlock& block = heap.m_Blocks[idl];
         if (block.m_Length == 0) continue;
         const size_t wanted = std::min<size_t>(block.m_Length, left);
@@ -582,7 +553,7 @@ ZELRESULT CVertexBufferManager::ReInit(IDirect3DDevice9* device)
         return ZEL_FAIL;
     }
     bool restored = true;
-    for (unsigned int id : m_LiveIDs) restored = RestoreHeap(file, m_Heaps[id]) && restored;
+    m_Heaps.ForEachLive([&](int, SVertexHeap& heap) { restored = RestoreHeap(file, heap) && restored; });
     std::fclose(file);
     std::remove(zelplat::NativePath(m_SaveFile).c_str());
     Clear();
@@ -592,17 +563,12 @@ ZELRESULT CVertexBufferManager::ReInit(IDirect3DDevice9* device)
 ZELRESULT CVertexBufferManager::Release()
 {
     FreeNullMemory();
-    if (!m_LiveIDs.empty()) ZEL_ERROR("Release. No free memory!!!");
-    for (SVertexHeap& heap : m_Heaps) {
-        heap.m_Blocks.clear();
-        heap.m_FreeIDL.clear();
-        heap.m_LiveIDL.clear();
+    if (!m_Heaps.LiveIDs().empty()) ZEL_ERROR("Release. No free memory!!!");
+    m_Heaps.ForEachLive([](int, SVertexHeap& heap) {
         if (heap.m_VertexBuffer) heap.m_VertexBuffer->Release();
         heap.m_VertexBuffer = nullptr;
-    }
-    m_Heaps.clear();
-    m_LiveIDs.clear();
-    m_FreeIDs.clear();
+    });
+    m_Heaps.Clear();
     m_InfoBuffers.clear();
     Clear();
     return ZEL_OK;

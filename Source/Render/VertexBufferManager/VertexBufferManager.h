@@ -5,9 +5,11 @@
 // contents across a device rebuild through the save file "vbmanager.ds".
 #pragma once
 
-#include "Core/CoreTypes.h"
 #include <cstdio>
 #include <vector>
+
+#include "Core/CoreTypes.h"
+#include "Core/Registry.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Render/VertexBufferManager/VertexBuffer.h"
@@ -42,9 +44,8 @@ struct SVertexHeap {
     // Bytes free at the end; holes between live blocks are not counted.
     unsigned int m_Free = 0;
     unsigned int m_SizeElement = 0;
-    std::vector<SVertexBlock> m_Blocks;
-    std::vector<unsigned int> m_FreeIDL;
-    std::vector<unsigned int> m_LiveIDL;
+    // Indexed by IDL; its live IDs are the blocks in use, in allocation order.
+    CRegistry<SVertexBlock> m_Blocks;
     // Bytes the last save wrote for this buffer, 0 when it had no device
     // buffer or could not be locked; the restore reads exactly these.
     size_t m_SavedBytes = 0;
@@ -111,9 +112,10 @@ private:
     SInfoBuffer* FindInfoBuffer(DWORD fvf, D3DPOOL pool, DWORD usage);
     int FindSharedHeap(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool) const;
     void CarveBlock(int id, unsigned int length, CVertexBuffer& vb);
-    unsigned int NewHeapID();
     void FillHandle(CVertexBuffer& vb, int id, int idl);
-    bool ValidHeapID(int id) const { return id >= 0 && id < static_cast<int>(m_Heaps.size()); }
+    // IDs and IDLs are checked against the slots ever taken, live or not;
+    // what a freed one still names is refused by the checks after these.
+    bool ValidHeapID(int id) const { return id >= 0 && static_cast<std::size_t>(id) < m_Heaps.Capacity(); }
     bool ValidBlock(int id, int idl) const;
     // A live block whose stride and length are the handle's.
     bool LiveBlockMatches(const CVertexBuffer& vb) const;
@@ -125,9 +127,7 @@ private:
 protected:
     // The registry's records, readable by derived classes (statistics views).
     std::vector<SInfoBuffer> m_InfoBuffers;
-    std::vector<SVertexHeap> m_Heaps;
-    std::vector<unsigned int> m_FreeIDs;
-    std::vector<unsigned int> m_LiveIDs;
+    CRegistry<SVertexHeap> m_Heaps;
     unsigned int m_MaxVertexHeap = 2;
     IDirect3DDevice9* m_Device = nullptr;
     SStreamSource m_Streams[kStreamCount];

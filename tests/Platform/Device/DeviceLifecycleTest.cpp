@@ -132,8 +132,10 @@ TEST_F(DeviceTest, DrawFromBuffersAcrossStreamsWithOffsets)
     m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
     ASSERT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3D_OK);
     EXPECT_TRUE(ColorNear(Pixel(4, 4), 0x00ff00));
+    // Without its buffer the colour reads as the default white.
     m_Device->SetStreamSource(1, nullptr, 0, 0);
-    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xffffff));
     const D3DVERTEXELEMENT9 bad[] = {{0, 0, 99, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9* refused = nullptr;
     EXPECT_EQ(m_Device->CreateVertexDeclaration(bad, &refused), D3DERR_INVALIDCALL);
@@ -195,16 +197,24 @@ TEST_F(DeviceTest, FullScreenDeviceIsLostWhileItsWindowHasNoFocus)
     ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                   &params, &m_Device),
               D3D_OK);
+    // SDL's focus events reach the device through the window layer's pump.
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SDL_GetWindowID(zelplat::SdlWindowOf(m_Window));
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&event);
+    const auto pushAndPump = [&](Uint8 kind) {
+        event.window.event = kind;
+        SDL_PushEvent(&event);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    };
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK);
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(m_Device->Reset(&params), D3DERR_DEVICELOST);
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&event);
+    pushAndPump(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(m_Device->Reset(&params), D3D_OK);
     EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK);

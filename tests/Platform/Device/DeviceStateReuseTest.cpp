@@ -3,11 +3,18 @@
 // shadow of bound names — must never let a draw see stale state.
 #include "DeviceFixture.h"
 
+#include "Core/DebugSystem.h"
+#include "Core/Report.h"
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Text/WideConvert.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -292,8 +299,12 @@ TEST_F(DeviceStateReuseTest, DrawsFromMemoryStayRightPastTheEndOfTheStreamingBuf
     EXPECT_TRUE(ColorNear(Pixel(10, 10), 0));
 }
 
-TEST_F(DeviceStateReuseTest, FailuresGoToTheDebuggerChannelNamingTheDevice)
+TEST_F(DeviceStateReuseTest, FailuresAreLibraryErrorsNamingTheDeviceAndTheReportingStatement)
 {
+    char pattern[] = "/tmp/zeldevlogXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    zelcore::InitDebugSystem(zelplat::Utf8ToWide(dir).c_str(), ZW("log.html"));
     std::vector<std::string> texts;
     zelplat::SetDebugOutputHook(
         [](const zelplat::wchar16* text, void* user) {
@@ -304,7 +315,16 @@ TEST_F(DeviceStateReuseTest, FailuresGoToTheDebuggerChannelNamingTheDevice)
     m_Device->Present(nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_Device->SaveScreenshot(ZW("/no such directory/shot.png")), E_FAIL);
     zelplat::SetDebugOutputHook(nullptr, nullptr);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Device. ", 0), 0u) << texts[0];
+    zelcore::GlobalDebugSystem().StopLogging();
+    std::ifstream in(dir + "/log.html", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+
+    // One error report: its text, its file and line, the line end.
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].rfind("ERROR: Device. ", 0), 0u) << texts[0];
     EXPECT_NE(texts[0].find("/no such directory/shot.png"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("GLSwapChain.cpp Line: "), std::string::npos) << texts[1];
+    EXPECT_NE(log.find(texts[0]), std::string::npos) << log;
+    EXPECT_NE(log.find(texts[1]), std::string::npos) << log;
 }

@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstdlib>
+#include <string>
 
 using namespace zelplat;
 using imagetest::ByteWriter;
@@ -258,22 +259,48 @@ TEST(StbImageReader, RefusesTruncatedPng)
     EXPECT_TRUE(Refuses(file));
 }
 
+namespace {
+
+// IHDR width and height sit big-endian at bytes 16 and 20; stb skips the CRC.
+std::vector<uint8_t> PngClaiming(int channels, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> file = WritePng(1, 1, channels, std::vector<uint8_t>(size_t(channels), 0));
+    for (int i = 0; i < 4; ++i) {
+        file[16 + i] = uint8_t(width >> (24 - 8 * i));
+        file[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    return file;
+}
+
+std::string ReasonFor(const std::vector<uint8_t>& file)
+{
+    DecodedImage image;
+    EXPECT_FALSE(DecodeImage(file.data(), file.size(), image));
+    return ImageFailureReason();
+}
+
+} // namespace
+
 TEST(StbImageReader, RefusesDimensionsOverLimitsBeforeDecoding)
 {
-    // IHDR width and height sit big-endian at bytes 16 and 20; stb skips the CRC.
-    const std::vector<uint8_t> png = WritePng(1, 1, 1, {0});
-    auto withSize = [&](uint32_t width, uint32_t height) {
-        std::vector<uint8_t> file = png;
-        for (int i = 0; i < 4; ++i) {
-            file[16 + i] = uint8_t(width >> (24 - 8 * i));
-            file[20 + i] = uint8_t(height >> (24 - 8 * i));
-        }
-        return file;
-    };
-    EXPECT_TRUE(Refuses(withSize(kImageMaxDimension + 1, 1)));
-    EXPECT_TRUE(Refuses(withSize(1, kImageMaxDimension + 1)));
+    EXPECT_TRUE(Refuses(PngClaiming(1, kImageMaxDimension + 1, 1)));
+    EXPECT_TRUE(Refuses(PngClaiming(1, 1, kImageMaxDimension + 1)));
     // Each side is allowed, the area is not: 16384 x 8192 x 4 bytes is 512 MiB.
-    EXPECT_TRUE(Refuses(withSize(kImageMaxDimension, kImageMaxDimension / 2)));
+    EXPECT_TRUE(Refuses(PngClaiming(1, kImageMaxDimension, kImageMaxDimension / 2)));
+}
+
+// An 8192 x 8192 PNG of 261 KB once took the reader to 1.1 GB: stb's inflated
+// rows and image, our texels and the chain. The header alone now refuses it,
+// while a 4096 x 4096 RGBA claim is let through to the decoder (which then
+// finds the 1x1 data short).
+TEST(StbImageReader, HeaderClaimingMoreMemoryThanTheReaderMayUseIsRefusedBeforeDecoding)
+{
+    const std::string tooLarge = "more memory than the reader may use";
+    EXPECT_NE(ReasonFor(PngClaiming(3, 8192, 8192)).find(tooLarge), std::string::npos);
+    EXPECT_NE(ReasonFor(PngClaiming(1, 8192, 8192)).find(tooLarge), std::string::npos);
+    const std::string decoded = ReasonFor(PngClaiming(4, 4096, 4096));
+    EXPECT_EQ(decoded.find(tooLarge), std::string::npos) << decoded;
+    EXPECT_NE(decoded, "");
 }
 
 TEST(StbImageReader, RefusesPnmNumbersBeyondAnyImage)
@@ -302,11 +329,11 @@ TEST(StbImageReader, RefusesJpegHuffmanTableOfMoreThan256Codes)
 TEST(StbImageReader, PngChunkLongerThanTheFileIsRefusedBeforeStbAllocatesIt)
 {
     const std::vector<uint8_t> png = WritePng(2, 2, 4, std::vector<uint8_t>(16, 200));
-    EXPECT_TRUE(StbCanReadSafely(png.data(), png.size()));
+    EXPECT_EQ(StbInputProblem(png.data(), png.size()), nullptr);
     std::vector<uint8_t> cut(png.begin(), png.begin() + 33); // signature and IHDR
     for (uint8_t b : std::initializer_list<uint8_t>{0xFE, 0xFE, 0xFE, 0xFE, 'I', 'D', 'A', 'T', 0x78, 0x9C})
         cut.push_back(b);
-    EXPECT_FALSE(StbCanReadSafely(cut.data(), cut.size()));
+    EXPECT_NE(StbInputProblem(cut.data(), cut.size()), nullptr);
     EXPECT_TRUE(Refuses(cut));
 }
 

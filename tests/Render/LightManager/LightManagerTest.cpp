@@ -1,9 +1,15 @@
 // The light registry: ID reuse, which device index each enabled light takes,
 // the waiting list, and what reaches the device (read from its statistics).
 #include <functional>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "Core/Error.h"
+#include "Core/Report.h"
+#include "Platform/Text/WideConvert.h"
 #include "Render/LightManager/LightManager.h"
 #include "Render/RenderSetingsManager/RecordingDevice.h"
 #include "Render/RenderSetingsManager/SetingsTestSupport.h"
@@ -146,6 +152,24 @@ TEST_F(LightTest, InvalidIDsAreReported)
         EXPECT_EQ(0, c.call()) << c.message;
         EXPECT_EQ(c.message, LastReport());
     }
+}
+
+TEST_F(LightTest, EachSettersReportNamesTheSetterNotASharedHelper)
+{
+    CLightManager& l = *m_Lights;
+    const std::function<int()> setters[] = {
+        [&] { return l.SetType(7, D3DLIGHT_SPOT); }, [&] { return l.SetDiffuse(7, {}); },
+        [&] { return l.SetPosition(7, {}); },        [&] { return l.SetRange(7, 1.0f); },
+        [&] { return l.SetPhi(7, 1.0f); },
+    };
+    std::set<int> lines;
+    for (const auto& set : setters) {
+        EXPECT_EQ(0, set());
+        const std::string file = zelplat::WideToUtf8(PendingError().m_File);
+        EXPECT_NE(file.find("LightManager.cpp"), std::string::npos) << file;
+        lines.insert(PendingError().m_Line);
+    }
+    EXPECT_EQ(lines.size(), std::size(setters));
 }
 
 TEST_F(LightTest, RefusedSetLightLeavesTheLightEnabledWithoutIndex)

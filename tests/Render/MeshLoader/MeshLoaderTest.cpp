@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "ModelFileBuilder.h"
-#include "Support/ReportCapture.h"
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshManager/MeshServices.h"
+#include "Support/ReportCapture.h"
 
 using namespace zelcore;
 using namespace modeltest;
@@ -22,10 +23,17 @@ using namespace zelplat::literals;
 
 namespace {
 
+// The loader's queries need no managers.
+const SMeshServices& NoServices()
+{
+    static const SMeshServices services;
+    return services;
+}
+
 // Exposes the load steps that the body readers build on.
 class TestLoader : public CMeshLoader {
   public:
-    TestLoader() : CMeshLoader(reinterpret_cast<CRenderSystem*>(this)) {}
+    TestLoader() : CMeshLoader(&NoServices()) {}
     using CMeshLoader::BeginLoad;
     using CMeshLoader::FindNumberForLoad;
     using CMeshLoader::OpLoadAnimationMesh;
@@ -71,10 +79,7 @@ class MeshLoaderTest : public ::testing::Test {
     }
 
     // Runs f and returns what it reported.
-    template <typename F> static std::string Reports(F f)
-    {
-        return zeltest::ReportsOf(f);
-    }
+    template <typename F> static std::string Reports(F f) { return zeltest::ReportsOf(f); }
 
     std::filesystem::path m_Dir;
     TestLoader m_Loader;

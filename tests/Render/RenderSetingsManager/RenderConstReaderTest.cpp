@@ -1,6 +1,8 @@
 // The constant file reader: what enters the tables, what is warned about and
 // skipped, how value texts resolve, and the shipped Direct3D 9 tables.
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,23 @@ TEST(RenderConstReader, BadElementsAreWarnedAboutAndSkipped)
         EXPECT_EQ(c.warning, LastReport()) << xml;
         EXPECT_TRUE(t.rs.empty() && t.ss.empty() && t.tss.empty()) << xml;
     }
+}
+
+TEST(RenderConstReader, EachKindOfWarningNamesTheStatementThatFoundIt)
+{
+    // A missing type, a bad type, a missing type kind and a bad enum value are
+    // found by four statements of the reader.
+    const char* const elements[] = {"<S/>", "<S Type=\"-3\" TypeEnum=\"DWORD\"/>", "<S Type=\"3\"/>",
+                                    "<S Type=\"3\" TypeEnum=\"enum\"><V/></S>"};
+    std::set<int> lines;
+    for (const char* element : elements) {
+        Tables t;
+        t.Read(std::string("<RenderConst><RenderState>") + element + "</RenderState></RenderConst>");
+        const std::string file = zelplat::WideToUtf8(PendingError().m_File);
+        EXPECT_NE(file.find("RenderConstReader.cpp"), std::string::npos) << file;
+        lines.insert(PendingError().m_Line);
+    }
+    EXPECT_EQ(lines.size(), std::size(elements));
 }
 
 TEST(RenderConstReader, EnumWithOnlyBadValuesIsKeptEmptyAndFirstNameWins)

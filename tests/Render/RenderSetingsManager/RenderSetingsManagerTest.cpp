@@ -8,6 +8,7 @@
 #include "Render/RenderSetingsManager/RecordingDevice.h"
 #include "Render/RenderSetingsManager/RenderSetingsManager.h"
 #include "Render/RenderSetingsManager/SetingsTestSupport.h"
+#include "Support/ReportCapture.h"
 
 using namespace zelcore;
 using namespace zeltest;
@@ -223,6 +224,24 @@ TEST_F(SetingsTest, DeletingTheSlotOfARepeatedNameLeavesTheFirstRegistered)
     EXPECT_EQ(0, Id("Blend"));
 }
 
+// Names come from settings files and from games: one of 300 units is cut to
+// the 259 that fit the caller's 260-unit buffer, never written past it.
+TEST_F(SetingsTest, LongNamesAreCutToTheCallersBuffer)
+{
+    const std::string longName(300, 'N');
+    const zelplat::WString file = WriteTempFile(
+        "long.xml", "<Render><Material Name=\"" + longName + "\"><RenderState State=\"D3DRS_ZWRITEENABLE\">TRUE</RenderState></Material></Render>");
+    ASSERT_EQ(ZEL_OK, m_Manager->LoadSetingsFromXml(file.c_str(), 1));
+    const int id = Id(longName.c_str());
+    ASSERT_GE(id, 0);
+    constexpr unsigned short kGuard = 0xBEEF;
+    std::vector<unsigned short> buffer(260 + 16, kGuard);
+    ASSERT_EQ(ZEL_OK, m_Manager->GetNameRenderSeting(id, buffer.data()));
+    EXPECT_EQ(Wide(longName.substr(0, 259)), zelplat::ToWString(buffer.data()));
+    for (size_t i = 260; i < buffer.size(); ++i)
+        ASSERT_EQ(kGuard, buffer[i]) << "written past the buffer at " << i;
+}
+
 TEST_F(SetingsTest, QueriesReportBadIDsAndNames)
 {
     unsigned short name[260] = {};
@@ -338,9 +357,15 @@ TEST_F(SetingsTest, BadFilesAreReportedAndClearStillEmpties)
     EXPECT_EQ(ZEL_FAIL, m_Manager->LoadSetingsFromXml(noRoot.c_str(), 0));
     EXPECT_EQ("LoadSetingsFromXml. No find teg <Render>.", LastReport());
     EXPECT_EQ(0, Id("Blend"));
-    const zelplat::WString corrupt = WriteTempFile("corrupt.xml", "<Render><Material Name=\"A\">");
-    EXPECT_EQ(ZEL_FAIL, m_Manager->LoadSetingsFromXml(corrupt.c_str(), 1));
-    EXPECT_EQ(0u, LastReport().find("LoadSetingsFromXml. Load render setings from xml file "));
+    const zelplat::WString corrupt = WriteTempFile("corrupt.xml", "<Render>\n<Material Name=\"A\">\n</Render>");
+    const std::string report = ReportsOf([&] { EXPECT_EQ(ZEL_FAIL, m_Manager->LoadSetingsFromXml(corrupt.c_str(), 1)); });
+    EXPECT_EQ(0u, LastReport().find("LoadSetingsFromXml. Load render setings from xml file ")) << report;
+    // The parser's reason and the line it stopped at follow the file name.
+    EXPECT_NE(std::string::npos, report.find("XML_ERROR_MISMATCHED_ELEMENT")) << report;
+    EXPECT_NE(std::string::npos, report.find("Line number=2")) << report;
+    const std::string constReport = ReportsOf([&] { EXPECT_EQ(ZEL_FAIL, m_Manager->LoadRenderConstFromFile(corrupt.c_str())); });
+    EXPECT_EQ(0u, LastReport().find("LoadRenderConstFromFile. Not found or invalid xml file ")) << constReport;
+    EXPECT_NE(std::string::npos, constReport.find("Line number=2")) << constReport;
     EXPECT_EQ(-1, Id("Blend"));
 }
 

@@ -56,22 +56,26 @@ TEST_F(TextureLoaderTest, FilesThatAreNotTexturesAreRefused)
     truncated.resize(60);
     std::vector<unsigned char> packedTruncated = Pack(truncated);
 
+    // Each report keeps its own text first and then says why the reader refused the file.
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
         int type;
         const char* report;
+        const char* reason;
     };
     const Case cases[] = {
-        {"six bytes", {1, 2, 3, 4, 5, 6}, 0, "LoadFileInMemory. Invalid size file. File: "},
+        {"six bytes", {1, 2, 3, 4, 5, 6}, 0, "LoadFileInMemory. Invalid size file. File: ", ""},
         {"signature alone", signatureOnly, CTextureLoader::kTypePacked,
-         "CreateTextureFromFile. Create texture from file pack."},
-        {"2798 without ZEL is plain", notZel, CTextureLoader::kTypePlain, "CreateTextureFromFile. Create texture."},
-        {"truncated image", truncated, CTextureLoader::kTypePlain, "CreateTextureFromFile. Create texture."},
+         "CreateTextureFromFile. Create texture from file pack. File ", ": no data"},
+        {"2798 without ZEL is plain", notZel, CTextureLoader::kTypePlain, "CreateTextureFromFile. Create texture. File ",
+         ": unknown image type"},
+        {"truncated image", truncated, CTextureLoader::kTypePlain, "CreateTextureFromFile. Create texture. File ",
+         ": the file ends inside its pixel data"},
         {"packed truncated image", packedTruncated, CTextureLoader::kTypePacked,
-         "CreateTextureFromFile. Create texture from file pack."},
+         "CreateTextureFromFile. Create texture from file pack. File ", ": the file ends inside its pixel data"},
         {"noise", std::vector<unsigned char>(300, 0x5A), CTextureLoader::kTypePlain,
-         "CreateTextureFromFile. Create texture."},
+         "CreateTextureFromFile. Create texture. File ", ": unknown image type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,6 +86,7 @@ TEST_F(TextureLoaderTest, FilesThatAreNotTexturesAreRefused)
         EXPECT_EQ(loader.CreateTextureFromFile(file.c_str(), &texture), ZEL_FAIL);
         EXPECT_EQ(texture, nullptr);
         EXPECT_TRUE(Reported(c.report));
+        EXPECT_TRUE(Reported(c.reason));
         if (c.type) {
             EXPECT_EQ(loader.GetTypeFile(), c.type);
         }

@@ -2,6 +2,7 @@
 // counts, lazy loading, the stage cache read from the device's statistics and
 // textures carried across a device rebuild.
 #include <cstring>
+#include <stdexcept>
 
 #include "Core/CoreTypes.h"
 #include "Render/TextureManager/TextureManager.h"
@@ -17,9 +18,16 @@ class CInspectedManager : public CTextureManager {
 public:
     using CTextureManager::CTextureManager;
     using CTextureManager::FindFile;
-    const STextureInfo& Entry(int id) const { return m_Textures.at(id); }
-    const std::vector<unsigned int>& LiveIDs() const { return m_LiveIDs; }
-    const std::vector<unsigned int>& FreeIDs() const { return m_FreeIDs; }
+    const STextureInfo& Entry(int id) const
+    {
+        if (id < 0 || static_cast<std::size_t>(id) >= m_Textures.Capacity()) throw std::out_of_range("texture ID");
+        return m_Textures[id];
+    }
+    std::vector<unsigned int> LiveIDs() const { return Unsigned(m_Textures.LiveIDs()); }
+    std::vector<unsigned int> FreeIDs() const { return Unsigned(m_Textures.FreeIDs()); }
+
+private:
+    static std::vector<unsigned int> Unsigned(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }
 };
 
 const std::vector<uint32_t> kWood = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include <unistd.h>
@@ -28,11 +29,24 @@ struct SScreenVertex {
 class CInspectedManager : public CVertexBufferManager {
 public:
     using CVertexBufferManager::CVertexBufferManager;
-    const SVertexHeap& Heap(int id) const { return m_Heaps.at(id); }
+    const SVertexHeap& Heap(int id) const
+    {
+        if (id < 0 || static_cast<std::size_t>(id) >= m_Heaps.Capacity()) throw std::out_of_range("buffer ID");
+        return m_Heaps[id];
+    }
     const SVertexHeap& Heap(const CVertexBuffer& vb) const { return Heap(vb.GetID()); }
-    const SVertexBlock& Block(const CVertexBuffer& vb) const { return Heap(vb).m_Blocks.at(vb.GetIDL()); }
-    const std::vector<unsigned int>& LiveIDs() const { return m_LiveIDs; }
-    const std::vector<unsigned int>& FreeIDs() const { return m_FreeIDs; }
+    const SVertexBlock& Block(const CVertexBuffer& vb) const
+    {
+        const CRegistry<SVertexBlock>& blocks = Heap(vb).m_Blocks;
+        if (vb.GetIDL() < 0 || static_cast<std::size_t>(vb.GetIDL()) >= blocks.Capacity())
+            throw std::out_of_range("block IDL");
+        return blocks[vb.GetIDL()];
+    }
+    std::vector<unsigned int> LiveIDs() const { return Unsigned(m_Heaps.LiveIDs()); }
+    std::vector<unsigned int> FreeIDs() const { return Unsigned(m_Heaps.FreeIDs()); }
+
+private:
+    static std::vector<unsigned int> Unsigned(const std::vector<int>& ids) { return {ids.begin(), ids.end()}; }
 };
 
 class VertexBufferManagerTest : public zeltest::DeviceFixture {
@@ -171,7 +185,7 @@ TEST_F(VertexBufferManagerTest, BlocksOfAnotherStrideGetABufferOfTheirOwn)
     EXPECT_NE(a.GetID(), b.GetID());
     b.Release();
     EXPECT_TRUE(b.Empty());
-    EXPECT_TRUE(m_Manager->Heap(a).m_LiveIDL.size() == 1);
+    EXPECT_TRUE(m_Manager->Heap(a).m_Blocks.LiveIDs().size() == 1);
 }
 
 TEST_F(VertexBufferManagerTest, CopiesCountReferencesAndTheBufferStaysUntilFreeNullMemory)
@@ -191,7 +205,7 @@ TEST_F(VertexBufferManagerTest, CopiesCountReferencesAndTheBufferStaysUntilFreeN
     }
     EXPECT_EQ(m_Manager->Block(original).m_RefCount, 1);
     original.Release();
-    EXPECT_TRUE(m_Manager->Heap(id).m_LiveIDL.empty());
+    EXPECT_TRUE(m_Manager->Heap(id).m_Blocks.LiveIDs().empty());
     EXPECT_NE(m_Manager->Heap(id).m_VertexBuffer, nullptr);
 
     m_Manager->FreeNullMemory();

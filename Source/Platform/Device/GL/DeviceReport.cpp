@@ -1,7 +1,6 @@
 // The device's failure reports.
 #include "Platform/Device/GL/DeviceReport.h"
 
-#include "Platform/Debug/DebugOutput.h"
 #include "Platform/Text/WideFormat.h"
 
 #include <cstdarg>
@@ -10,7 +9,7 @@ namespace zelplat {
 
 using namespace literals;
 
-void ReportDeviceFailure(const wchar16* format, ...)
+void ReportDeviceFailureAt(const char* file, int line, const wchar16* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -19,7 +18,7 @@ void ReportDeviceFailure(const wchar16* format, ...)
     // GL's logs end their lines themselves.
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
         text.pop_back();
-    OutputDebugStringW(WideFormat(u"Device. %s\n"_w, text.c_str()).c_str());
+    ReportFailure(WideFormat(u"Device. %s"_w, text.c_str()).c_str(), file, line);
 }
 
-}  // namespace zelplat
+} // namespace zelplat

@@ -1,49 +1,94 @@
 // OpenGL context creation and the filtered GL state setters.
 #include "Platform/Device/GL/GLContext.h"
 
+#include "Platform/Device/GL/DeviceReport.h"
+#include "Platform/Window/WindowObject.h"
+
 #include <cstring>
 
 namespace zelplat {
 
+using namespace literals;
+
 namespace {
 
-constexpr GLenum kCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE,
-                            GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_FRAMEBUFFER_SRGB};
+constexpr GLenum kCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST,
+                            GL_FRAMEBUFFER_SRGB};
 
 }  // namespace
 
 CGLContext::CGLContext(SDL_Window* window) : m_Window(window)
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    // The device renders into its own framebuffer; the window's needs no depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The window layer made the device's window with these attributes; the
+    // hidden window shares its configuration, so the context is current on either.
+    SetOpenGLAttributes();
+    m_Fallback = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // Whatever was current may not be after this.
+    s_Current = nullptr;
     m_Context = SDL_GL_CreateContext(window);
-    // SDL makes a new context current.
-    s_Current = m_Context ? this : nullptr;
-    if (m_Context)
-        Invalidate();
+    if (!m_Context)
+        return;
+    const bool fallbackFits = m_Fallback && SDL_GL_MakeCurrent(m_Fallback, m_Context) == 0;
+    if (SDL_GL_MakeCurrent(window, m_Context) != 0) {
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+        return;
+    }
+    if (!fallbackFits && m_Fallback) {
+        SDL_DestroyWindow(m_Fallback);
+        m_Fallback = nullptr;
+    }
+    s_Current = this;
+    Invalidate();
 }
 
 CGLContext::~CGLContext()
 {
     if (s_Current == this)
         s_Current = nullptr;
-    if (!m_Context)
-        return;
-    SDL_GL_DeleteContext(m_Context);
+    if (m_Context)
+        SDL_GL_DeleteContext(m_Context);
+    if (m_Fallback)
+        SDL_DestroyWindow(m_Fallback);
 }
 
-void CGLContext::MakeCurrent()
+bool CGLContext::MakeCurrent()
 {
+    // Gone with a window that left it no place; its objects went with it.
+    if (!m_Context)
+        return false;
     // Asked of SDL rather than remembered: other code may make its own contexts current.
-    s_Current = this;
-    if (SDL_GL_GetCurrentContext() == m_Context)
+    if (SDL_GL_GetCurrentContext() == m_Context || SDL_GL_MakeCurrent(m_Window, m_Context) == 0) {
+        s_Current = this;
+        return true;
+    }
+    s_Current = nullptr;
+    ReportDeviceFailure(u"MakeCurrent. The OpenGL context cannot be made current: %S"_w, SDL_GetError());
+    return false;
+}
+
+void CGLContext::LeaveWindow()
+{
+    if (!m_Context || m_Window == m_Fallback)
         return;
-    SDL_GL_MakeCurrent(m_Window, m_Context);
+    const bool current = SDL_GL_GetCurrentContext() == m_Context;
+    m_Window = m_Fallback;
+    // Moved before the window's surface goes, which must not be current then.
+    if (m_Fallback && (!current || SDL_GL_MakeCurrent(m_Fallback, m_Context) == 0))
+        return;
+    ReportDeviceFailure(u"LeaveWindow. The OpenGL context has no place left and goes with its objects."_w);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
+    if (s_Current == this)
+        s_Current = nullptr;
+}
+
+bool CGLContext::OutOfMemory()
+{
+    bool outOfMemory = false;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
+    return outOfMemory;
 }
 
 void CGLContext::Invalidate()
@@ -176,15 +221,6 @@ void CGLContext::PolygonMode(GLenum mode)
         return;
     glPolygonMode(GL_FRONT_AND_BACK, mode);
     m_Shadow.polygonMode = mode;
-}
-
-void CGLContext::PolygonOffset(float slope, float bias)
-{
-    if (m_Shadow.polygonOffset[0] == slope && m_Shadow.polygonOffset[1] == bias)
-        return;
-    glPolygonOffset(slope, bias);
-    m_Shadow.polygonOffset[0] = slope;
-    m_Shadow.polygonOffset[1] = bias;
 }
 
 void CGLContext::ColorMask(uint32_t rgbaBits)

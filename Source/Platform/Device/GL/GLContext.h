@@ -16,25 +16,32 @@ class CGLContext {
 public:
     static constexpr int kTextureUnits = 16;
 
-    // Creates an OpenGL 4.5 core context on the window; IsValid() says whether it worked.
+    // Creates an OpenGL 4.5 core context on the window, current on return,
+    // and a hidden 1x1 window of the same configuration for it to stay current
+    // on once the device's window is gone; IsValid() says whether the context
+    // could be made.
     explicit CGLContext(SDL_Window* window);
     ~CGLContext();
     CGLContext(const CGLContext&) = delete;
     CGLContext& operator=(const CGLContext&) = delete;
 
     bool IsValid() const { return m_Context != nullptr; }
-    SDL_Window* Window() const { return m_Window; }
     // Makes this context current on the calling thread if another one was.
-    void MakeCurrent();
+    // False when it cannot be (reported, unless the context is gone): no GL
+    // call may follow then.
+    [[nodiscard]] bool MakeCurrent();
     // The draw path: trusts the context this class made current last, which
     // spares SDL's query on every draw. Every other device call asks SDL, so
     // a context that other code made current is seen before the next scene.
-    void MakeCurrentForDraw()
-    {
-        if (s_Current != this)
-            MakeCurrent();
-    }
+    [[nodiscard]] bool MakeCurrentForDraw() { return s_Current == this || MakeCurrent(); }
+    // The window the context was made on is about to go: from now on the
+    // context is current on its own hidden window, which lives as long as it.
+    // Where the driver gave no such window, the context goes now, and with it
+    // every GL object of the device; MakeCurrent then says false.
+    void LeaveWindow();
     void Invalidate();
+    // Takes every pending GL error; true when one was GL_OUT_OF_MEMORY.
+    static bool OutOfMemory();
 
     void Enable(GLenum cap, bool on);
     void BlendFunc(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha);
@@ -48,7 +55,6 @@ public:
     void StencilMask(GLuint mask);
     void CullFace(GLenum face);
     void PolygonMode(GLenum mode);
-    void PolygonOffset(float slope, float bias);
     void ColorMask(uint32_t rgbaBits);
     void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
     void Scissor(GLint x, GLint y, GLsizei w, GLsizei h);
@@ -86,7 +92,6 @@ private:
         int64_t stencilMask = -1;
         GLenum cullFace = 0;
         GLenum polygonMode = 0;
-        float polygonOffset[2] = {-1e30f, -1e30f};
         int64_t colorMask = -1;
         GLint viewport[4] = {-1, -1, -1, -1};
         GLint scissor[4] = {-1, -1, -1, -1};
@@ -105,6 +110,7 @@ private:
     static inline CGLContext* s_Current = nullptr;
 
     SDL_Window* m_Window = nullptr;
+    SDL_Window* m_Fallback = nullptr;
     SDL_GLContext m_Context = nullptr;
     SShadow m_Shadow;
 };

@@ -1,6 +1,7 @@
 // The device: state recording, draw-time application and presentation.
 #include "Platform/Device/GL/GLDevice.h"
 
+#include "Platform/Device/GL/DeviceLimits.h"
 #include "Platform/Device/GL/DeviceReport.h"
 #include "Platform/Device/GL/DriverMemory.h"
 #include "Platform/Device/GL/GLDirect3D.h"
@@ -10,9 +11,6 @@
 #include "Platform/Device/GL/GLVertexBuffer.h"
 #include "Platform/Device/GL/GLVertexDeclaration.h"
 #include "Platform/Device/GL/MatrixMath.h"
-#include "Platform/Device/GL/PngWriter.h"
-#include "Platform/Device/GL/ShaderGenerator.h"
-#include "Platform/Text/WideConvert.h"
 
 using namespace zelplat::literals;
 
@@ -20,6 +18,7 @@ using namespace zelplat::literals;
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace zelplat {
 
@@ -29,17 +28,6 @@ bool g_ReapplyEverything = std::getenv("ZELCORE_DEVICE_REAPPLY") != nullptr;
 
 constexpr UINT kStreamingBufferSize = 4u << 20;
 constexpr DWORD kFloatOne = 0x3f800000u;
-
-GLenum DepthInternalFormat(D3DFORMAT f)
-{
-    switch (f) {
-    case D3DFMT_D16:
-    case D3DFMT_D16_LOCKABLE: return GL_DEPTH_COMPONENT16;
-    case D3DFMT_D24X8: return GL_DEPTH_COMPONENT24;
-    case D3DFMT_D32: return GL_DEPTH_COMPONENT32F;
-    default: return GL_DEPTH24_STENCIL8;
-    }
-}
 
 // Direct3D's default state values, by state number.
 struct SDefault {
@@ -118,9 +106,9 @@ bool CGLDevice::ReapplyEverything()
     return g_ReapplyEverything;
 }
 
-CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
+CGLDevice::CGLDevice(CGLDirect3D* d3d, HWND hwnd, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
                      const D3DPRESENT_PARAMETERS& params)
-    : m_D3D(d3d), m_Window(window), m_Type(type), m_Behavior(behavior), m_Params(params)
+    : m_D3D(d3d), m_Hwnd(hwnd), m_Window(window), m_Type(type), m_Behavior(behavior), m_Params(params)
 {
     m_D3D->AddRef();
     m_Context = std::make_unique<CGLContext>(window);
@@ -128,6 +116,8 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
         ReportDeviceFailure(u"The OpenGL 4.5 context could not be made: %S"_w, SDL_GetError());
         return;
     }
+    if (!m_Context->MakeCurrent())
+        return;
     KeepDriverMemoryResident(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // Direct3D's front faces are clockwise on screen, and with the upper-left
@@ -150,110 +140,85 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWOR
     glCreateTextures(GL_TEXTURE_2D, 1, &m_WhiteTexture);
     glTextureStorage2D(m_WhiteTexture, 1, GL_RGBA8, 1, 1);
     glTextureSubImage2D(m_WhiteTexture, 0, 0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &white);
-    if (!CreateFramebuffers())
+    if (!CreateSwapChain())
         return;
     SetStatesToDefaults();
-    SDL_AddEventWatch(&CGLDevice::OnWindowEvent, this);
+    AddWindowObserver(&CGLDevice::OnWindowChange, this);
     m_Valid = true;
 }
 
 CGLDevice::~CGLDevice()
 {
-    SDL_DelEventWatch(&CGLDevice::OnWindowEvent, this);
-    if (m_Context->IsValid()) {
-        m_Context->MakeCurrent();
-        ResetStates();
-        for (auto& entry : m_FVFDeclarations)
+    RemoveWindowObserver(&CGLDevice::OnWindowChange, this);
+    // The objects let go here make the context current themselves; what was
+    // not given back for want of a current context dies with the context.
+    ResetStates();
+    for (auto& entry : m_FVFDeclarations)
+        if (entry.second)
             entry.second->ReleaseInternal();
-        for (auto& entry : m_Programs)
-            glDeleteProgram(entry.second.name);
-        DestroyFramebuffers();
+    if (m_Context->IsValid() && m_Context->MakeCurrent()) {
+        m_Programs.Destroy();
+        DestroySwapChain();
         m_Streaming.Destroy();
         glDeleteBuffers(1, &m_ConstantUbo);
         glDeleteSamplers(kSamplers, m_Samplers);
         glDeleteTextures(1, &m_WhiteTexture);
+    } else {
+        m_SwapChain.Forget();
     }
     m_Context.reset();
     m_D3D->Release();
 }
 
-int CGLDevice::OnWindowEvent(void* self, SDL_Event* event)
+// Called by the window layer before the activation messages of a focus
+// change, so a window procedure answering them sees the loss already.
+void CGLDevice::OnWindowChange(HWND window, EWindowChange change, void* self)
 {
     auto* device = static_cast<CGLDevice*>(self);
-    if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(device->m_Window))
-        return 0;
-    if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST && !device->m_Params.Windowed)
-        device->m_Loss = ELoss::Lost;
-    else if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED && device->m_Loss == ELoss::Lost)
-        device->m_Loss = ELoss::NotReset;
-    return 0;
+    if (window != device->m_Hwnd)
+        return;
+    switch (change) {
+    case EWindowChange::FocusLost:
+        if (!device->m_Params.Windowed)
+            device->m_Loss = ELoss::Lost;
+        break;
+    case EWindowChange::FocusGained:
+        if (device->m_Loss == ELoss::Lost)
+            device->m_Loss = ELoss::NotReset;
+        break;
+    case EWindowChange::Destroyed:
+        device->m_Context->LeaveWindow();
+        device->m_Window = nullptr;
+        break;
+    }
 }
 
-bool CGLDevice::CreateFramebuffers()
+bool CGLDevice::CreateSwapChain()
 {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_Window, &w, &h);
-    if (m_Params.BackBufferWidth == 0)
-        m_Params.BackBufferWidth = static_cast<UINT>(std::max(w, 1));
-    if (m_Params.BackBufferHeight == 0)
-        m_Params.BackBufferHeight = static_cast<UINT>(std::max(h, 1));
-    if (m_Params.BackBufferFormat == D3DFMT_UNKNOWN)
-        m_Params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    const GLsizei width = static_cast<GLsizei>(m_Params.BackBufferWidth);
-    const GLsizei height = static_cast<GLsizei>(m_Params.BackBufferHeight);
-
-    glCreateFramebuffers(1, &m_Fbo);
-    glCreateRenderbuffers(1, &m_ColorBuffer);
-    glNamedRenderbufferStorage(m_ColorBuffer, GL_RGBA8, width, height);
-    glNamedFramebufferRenderbuffer(m_Fbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
-    if (m_Params.EnableAutoDepthStencil) {
-        const D3DFORMAT format = m_Params.AutoDepthStencilFormat;
-        glCreateRenderbuffers(1, &m_DepthBuffer);
-        glNamedRenderbufferStorage(m_DepthBuffer, DepthInternalFormat(format), width, height);
-        const GLenum attachment = DepthInternalFormat(format) == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                                        : GL_DEPTH_ATTACHMENT;
-        glNamedFramebufferRenderbuffer(m_Fbo, attachment, GL_RENDERBUFFER, m_DepthBuffer);
-        D3DSURFACE_DESC desc = {format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                D3DMULTISAMPLE_NONE, 0, m_Params.BackBufferWidth, m_Params.BackBufferHeight};
-        m_DepthSurface = new CGLSurface(this, desc);
-    }
-    D3DSURFACE_DESC backDesc = {m_Params.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                D3DMULTISAMPLE_NONE, 0, m_Params.BackBufferWidth, m_Params.BackBufferHeight};
-    m_BackBufferSurface = new CGLSurface(this, backDesc);
-
-    glCreateFramebuffers(1, &m_PresentedFbo);
-    glCreateRenderbuffers(1, &m_PresentedBuffer);
-    glNamedRenderbufferStorage(m_PresentedBuffer, GL_RGBA8, width, height);
-    glNamedFramebufferRenderbuffer(m_PresentedFbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_PresentedBuffer);
-    if (m_DepthBuffer)
-        glNamedFramebufferRenderbuffer(m_PresentedFbo,
-                                       DepthInternalFormat(m_Params.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8
-                                           ? GL_DEPTH_STENCIL_ATTACHMENT
-                                           : GL_DEPTH_ATTACHMENT,
-                                       GL_RENDERBUFFER, m_DepthBuffer);
-    m_HasPresented = false;
-    m_Context->BindDrawFramebuffer(m_Fbo);
-    if (glCheckNamedFramebufferStatus(m_Fbo, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        ReportDeviceFailure(u"The back buffer %ix%i is incomplete."_w, width, height);
-        return false;
-    }
-    return true;
+    return m_SwapChain.Create(this, *m_Context, m_Window, m_Params);
 }
 
-void CGLDevice::DestroyFramebuffers()
+void CGLDevice::DestroySwapChain()
 {
-    if (m_DepthSurface)
-        m_DepthSurface->ReleaseInternal();
-    if (m_BackBufferSurface)
-        m_BackBufferSurface->ReleaseInternal();
-    m_DepthSurface = m_BackBufferSurface = nullptr;
-    const GLuint fbos[2] = {m_Fbo, m_PresentedFbo};
-    const GLuint rbs[3] = {m_ColorBuffer, m_DepthBuffer, m_PresentedBuffer};
-    glDeleteFramebuffers(2, fbos);
-    glDeleteRenderbuffers(3, rbs);
-    m_Fbo = m_PresentedFbo = m_ColorBuffer = m_DepthBuffer = m_PresentedBuffer = 0;
+    m_SwapChain.Destroy();
     m_Context->Invalidate();
     m_Dirty = kGroupAll;
+}
+
+bool CGLDevice::IsMine(const CDeviceChild* child, const wchar16* member) const
+{
+    if (child->Device() == this)
+        return true;
+    ReportDeviceFailure(u"%s. The object was made by another device."_w, member);
+    return false;
+}
+
+bool CGLDevice::HasWindow(const wchar16* member) const
+{
+    if (m_Window)
+        return true;
+    ReportDeviceFailure(u"%s. The device window is gone."_w, member);
+    return false;
 }
 
 void CGLDevice::ResetStates()
@@ -378,11 +343,13 @@ HRESULT CGLDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
         m_Loss = ELoss::NotReset;
         return D3DERR_INVALIDCALL;
     }
-    m_Context->MakeCurrent();
-    DestroyFramebuffers();
+    // The back buffer takes its default size from the window.
+    if (!HasWindow(u"Reset"_w) || !m_Context->MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    DestroySwapChain();
     ResetStates();
     m_Params = *pPresentationParameters;
-    if (!CreateFramebuffers()) {
+    if (!CreateSwapChain()) {
         m_Loss = ELoss::NotReset;
         return D3DERR_DRIVERINTERNALERROR;
     }
@@ -393,28 +360,13 @@ HRESULT CGLDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
     return D3D_OK;
 }
 
-void CGLDevice::CopyToWindow()
-{
-    const GLint w = static_cast<GLint>(m_Params.BackBufferWidth), h = static_cast<GLint>(m_Params.BackBufferHeight);
-    m_Context->Enable(GL_SCISSOR_TEST, false);
-    int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(m_Window, &ww, &wh);
-    // The back buffer's first row is the top of the image; the window's is the bottom.
-    glBlitNamedFramebuffer(m_Fbo, 0, 0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    SDL_GL_SwapWindow(m_Window);
-    // The two colour buffers take turns, so the shown image stays readable for
-    // screenshots without a copy; the swap effect lets the next frame start anew.
-    std::swap(m_Fbo, m_PresentedFbo);
-    std::swap(m_ColorBuffer, m_PresentedBuffer);
-    m_HasPresented = true;
-}
-
 HRESULT CGLDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
+    if (!HasWindow(u"Present"_w) || !m_Context->MakeCurrent())
+        return D3DERR_INVALIDCALL;
     if (m_Loss != ELoss::None)
         return D3DERR_DEVICELOST;
-    m_Context->MakeCurrent();
-    CopyToWindow();
+    m_SwapChain.Present(*m_Context, m_Window);
     m_LastFrameStats = m_FrameStats;
     m_FrameStats = {};
     m_Dirty |= kGroupRaster;
@@ -425,8 +377,8 @@ HRESULT CGLDevice::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFE
 {
     if (iSwapChain != 0 || iBackBuffer != 0 || !ppBackBuffer)
         return D3DERR_INVALIDCALL;
-    m_BackBufferSurface->AddRef();
-    *ppBackBuffer = m_BackBufferSurface;
+    *ppBackBuffer = m_SwapChain.BackBufferSurface();
+    (*ppBackBuffer)->AddRef();
     return D3D_OK;
 }
 
@@ -437,11 +389,14 @@ HRESULT CGLDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usa
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
     const STextureFormat* format = FindTextureFormat(Format);
-    if (Width == 0 || Height == 0 || Width > 8192 || Height > 8192 || !format || Pool == D3DPOOL_SCRATCH ||
+    if (Width == 0 || Height == 0 || !format || Pool == D3DPOOL_SCRATCH ||
         (Pool == D3DPOOL_MANAGED && (Usage & D3DUSAGE_DYNAMIC)))
         return D3DERR_INVALIDCALL;
-    *ppTexture = new CGLTexture(this, Width, Height, Levels, Usage, *format, Pool);
-    return D3D_OK;
+    if (Width > kMaxTextureSide || Height > kMaxTextureSide) {
+        ReportDeviceFailure(u"CreateTexture. %ux%u is more than %u texels a side."_w, Width, Height, kMaxTextureSide);
+        return D3DERR_INVALIDCALL;
+    }
+    return CGLTexture::Create(this, Width, Height, Levels, Usage, *format, Pool, ppTexture);
 }
 
 HRESULT CGLDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
@@ -452,8 +407,12 @@ HRESULT CGLDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPO
     *ppVertexBuffer = nullptr;
     if (Length == 0 || Pool == D3DPOOL_SCRATCH || (Pool == D3DPOOL_MANAGED && (Usage & D3DUSAGE_DYNAMIC)))
         return D3DERR_INVALIDCALL;
-    *ppVertexBuffer = new CGLVertexBuffer(this, Length, Usage, FVF, Pool);
-    return D3D_OK;
+    if (Length > kMaxVertexBufferBytes) {
+        ReportDeviceFailure(u"CreateVertexBuffer. %u bytes is more than the %u a buffer may hold."_w, Length,
+                            kMaxVertexBufferBytes);
+        return D3DERR_INVALIDCALL;
+    }
+    return CGLVertexBuffer::Create(this, Length, Usage, FVF, Pool, ppVertexBuffer);
 }
 
 HRESULT CGLDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
@@ -461,10 +420,11 @@ HRESULT CGLDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
     if (!ppZStencilSurface)
         return D3DERR_INVALIDCALL;
     *ppZStencilSurface = nullptr;
-    if (!m_DepthSurface)
+    CGLSurface* depth = m_SwapChain.DepthSurface();
+    if (!depth)
         return D3DERR_NOTFOUND;
-    m_DepthSurface->AddRef();
-    *ppZStencilSurface = m_DepthSurface;
+    depth->AddRef();
+    *ppZStencilSurface = depth;
     return D3D_OK;
 }
 
@@ -486,15 +446,22 @@ HRESULT CGLDevice::EndScene()
 
 HRESULT CGLDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil)
 {
-    const bool hasDepth = m_DepthBuffer != 0;
-    const bool hasStencil = hasDepth && DepthInternalFormat(m_Params.AutoDepthStencilFormat) == GL_DEPTH24_STENCIL8;
-    if ((Count > 0 && !pRects) || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
+    const bool hasDepth = m_SwapChain.HasDepth();
+    const bool hasStencil = m_SwapChain.HasStencil();
+    if ((Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
         ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) || ((Flags & D3DCLEAR_STENCIL) && !hasStencil))
         return D3DERR_INVALIDCALL;
+    // As Direct3D does: rectangles with a count of 0 clear nothing, a count
+    // without rectangles clears the whole viewport.
+    if (Count == 0 && pRects)
+        return D3D_OK;
+    if (!pRects)
+        Count = 0;
     if (IsLost())
         return D3D_OK;
-    m_Context->MakeCurrent();
-    m_Context->BindDrawFramebuffer(m_Fbo);
+    if (!m_Context->MakeCurrent())
+        return D3DERR_INVALIDCALL;
+    m_Context->BindDrawFramebuffer(m_SwapChain.Framebuffer());
     GLbitfield mask = 0;
     if (Flags & D3DCLEAR_TARGET) {
         m_Context->ClearColor(Color);
@@ -638,7 +605,16 @@ HRESULT CGLDevice::SetLight(DWORD Index, const D3DLIGHT9* pLight)
     Count(&SDeviceStatistics::Lights);
     if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    SLightSlot& slot = m_Lights[Index];
+    auto found = m_Lights.find(Index);
+    if (found == m_Lights.end()) {
+        try {
+            found = m_Lights.emplace(Index, SLightSlot()).first;
+        } catch (const std::bad_alloc&) {
+            ReportDeviceFailure(u"SetLight. Out of memory."_w);
+            return E_OUTOFMEMORY;
+        }
+    }
+    SLightSlot& slot = found->second;
     if (slot.enabled && std::memcmp(&slot.light, pLight, sizeof(D3DLIGHT9)) != 0)
         m_Dirty |= kGroupLights;
     slot.light = *pLight;
@@ -666,7 +642,12 @@ HRESULT CGLDevice::LightEnable(DWORD Index, BOOL Enable)
         slot.light.Type = D3DLIGHT_DIRECTIONAL;
         slot.light.Diffuse = {1.f, 1.f, 1.f, 0.f};
         slot.light.Direction = {0.f, 0.f, 1.f};
-        it = m_Lights.emplace(Index, slot).first;
+        try {
+            it = m_Lights.emplace(Index, slot).first;
+        } catch (const std::bad_alloc&) {
+            ReportDeviceFailure(u"LightEnable. Out of memory."_w);
+            return E_OUTOFMEMORY;
+        }
     }
     if (it->second.enabled != (Enable != FALSE)) {
         it->second.enabled = Enable != FALSE;
@@ -724,10 +705,16 @@ HRESULT CGLDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
     auto* texture = static_cast<CGLTexture*>(static_cast<IDirect3DTexture9*>(pTexture));
     if (texture == m_Textures[Stage])
         return D3D_OK;
+    // Its GL name means nothing, or another texture, in this device's context.
+    if (texture && !IsMine(texture, u"SetTexture"_w))
+        return D3DERR_INVALIDCALL;
     if (texture)
         texture->AddRefInternal();
     if (m_Textures[Stage])
         m_Textures[Stage]->ReleaseInternal();
+    // A stage that reads a missing texture passes its input on: another program.
+    if (!texture != !m_Textures[Stage])
+        m_Dirty |= kGroupKey;
     m_Textures[Stage] = texture;
     m_Dirty |= kGroupTextures;
     return D3D_OK;
@@ -783,16 +770,17 @@ HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVerte
     const UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertices == 0)
         return PrimitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (!CountFits(u"DrawPrimitive"_w, PrimitiveCount) || !HasWindow(u"DrawPrimitive"_w))
+        return D3DERR_INVALIDCALL;
+    const HRESULT inRange = CheckStreamRanges(StartVertex, vertices);
+    if (FAILED(inRange))
+        return inRange;
     if (IsLost())
         return D3D_OK;
     const HRESULT prepared = PrepareDraw();
     if (FAILED(prepared))
         return prepared;
     ApplyStreams();
-    // Only the streams the layout reads, one bit at a time: this runs on every draw.
-    for (uint32_t streams = CurrentLayout()->Traits().streamMask; streams; streams &= streams - 1)
-        if (!m_Streams[std::countr_zero(streams)].buffer)
-            return D3DERR_INVALIDCALL;
     glDrawArrays(PrimitiveMode(PrimitiveType), static_cast<GLint>(StartVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }
@@ -803,7 +791,16 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     Count(&SDeviceStatistics::Draws);
     Count(&SDeviceStatistics::Primitives, PrimitiveCount);
     const UINT vertices = VertexCount(PrimitiveType, PrimitiveCount);
-    if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || vertices == 0)
+    if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || vertices == 0 ||
+        !CountFits(u"DrawPrimitiveUP"_w, PrimitiveCount))
+        return D3DERR_INVALIDCALL;
+    const uint64_t bytes = uint64_t(vertices) * VertexStreamZeroStride;
+    if (bytes > kMaxVertexBufferBytes) {
+        ReportDeviceFailure(u"DrawPrimitiveUP. %u vertices of %u bytes are more than a buffer may hold."_w, vertices,
+                            VertexStreamZeroStride);
+        return D3DERR_INVALIDCALL;
+    }
+    if (!HasWindow(u"DrawPrimitiveUP"_w))
         return D3DERR_INVALIDCALL;
     // Direct3D leaves stream 0 unbound after a draw from memory.
     if (m_Streams[0].buffer) {
@@ -816,14 +813,24 @@ HRESULT CGLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitiv
     if (FAILED(prepared))
         return prepared;
     CGLVertexDeclaration* layout = CurrentLayout();
-    if (layout->Traits().streamMask & ~1u)
+    if (layout->Traits().streamMask & ~1u) {
+        ReportDeviceFailure(u"DrawPrimitiveUP. The layout reads streams other than stream 0."_w);
         return D3DERR_INVALIDCALL;
+    }
+    // The last vertex copied must hold every element the layout reads.
+    if (layout->StreamExtent(0) > VertexStreamZeroStride) {
+        ReportDeviceFailure(u"DrawPrimitiveUP. A stride of %u bytes is shorter than the %u bytes of a vertex."_w,
+                            VertexStreamZeroStride, layout->StreamExtent(0));
+        return D3DERR_INVALIDCALL;
+    }
     // The binding stays at the buffer's start and the draw says where its
     // vertices begin, so consecutive draws of one stride bind nothing.
-    const GLint first = m_Streaming.Write(pVertexStreamZeroData, GLsizeiptr(vertices) * VertexStreamZeroStride,
-                                          VertexStreamZeroStride);
-    if (first < 0)
-        return D3DERR_OUTOFVIDEOMEMORY;
+    const GLint first = m_Streaming.Write(pVertexStreamZeroData, static_cast<GLsizeiptr>(bytes), VertexStreamZeroStride);
+    if (first < 0) {
+        ReportDeviceFailure(u"DrawPrimitiveUP. Out of memory for %u vertices of %u bytes."_w, vertices,
+                            VertexStreamZeroStride);
+        return E_OUTOFMEMORY;
+    }
     layout->BindStream(0, m_Streaming.Name(), m_Streaming.Serial(), 0, static_cast<GLsizei>(VertexStreamZeroStride));
     glDrawArrays(PrimitiveMode(PrimitiveType), first, static_cast<GLsizei>(vertices));
     m_Dirty |= kGroupStreams;
@@ -835,8 +842,13 @@ HRESULT CGLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexEleme
 {
     if (!ppDecl)
         return D3DERR_INVALIDCALL;
-    HRESULT result;
-    *ppDecl = CGLVertexDeclaration::Create(this, pVertexElements, &result);
+    HRESULT result = E_OUTOFMEMORY;
+    try {
+        *ppDecl = CGLVertexDeclaration::Create(this, pVertexElements, &result);
+    } catch (const std::bad_alloc&) {
+        *ppDecl = nullptr;
+        ReportDeviceFailure(u"CreateVertexDeclaration. Out of memory."_w);
+    }
     return result;
 }
 
@@ -845,6 +857,9 @@ HRESULT CGLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
     Count(&SDeviceStatistics::Declarations);
     // The draw sees a change of layout by its serial.
     auto* declaration = static_cast<CGLVertexDeclaration*>(pDecl);
+    // Its vertex array lives in the context of the device that made it.
+    if (declaration && !IsMine(declaration, u"SetVertexDeclaration"_w))
+        return D3DERR_INVALIDCALL;
     if (declaration)
         declaration->AddRefInternal();
     if (m_Declaration)
@@ -871,8 +886,14 @@ HRESULT CGLDevice::SetFVF(DWORD FVF)
         m_Declaration->ReleaseInternal();
     m_Declaration = nullptr;
     m_FVF = FVF;
-    if (FVF)
+    if (!FVF)
+        return D3D_OK;
+    try {
         DeclarationForFVF(FVF);
+    } catch (const std::bad_alloc&) {
+        ReportDeviceFailure(u"SetFVF. Out of memory."_w);
+        return E_OUTOFMEMORY;
+    }
     return D3D_OK;
 }
 
@@ -891,6 +912,8 @@ HRESULT CGLDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pS
     if (StreamNumber >= kStreams)
         return D3DERR_INVALIDCALL;
     auto* buffer = static_cast<CGLVertexBuffer*>(pStreamData);
+    if (buffer && !IsMine(buffer, u"SetStreamSource"_w))
+        return D3DERR_INVALIDCALL;
     SStream& stream = m_Streams[StreamNumber];
     if (stream.buffer == buffer && stream.offset == OffsetInBytes && stream.stride == Stride)
         return D3D_OK;
@@ -921,8 +944,15 @@ HRESULT CGLDevice::CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery)
 {
     if (Type != D3DQUERYTYPE_EVENT)
         return D3DERR_NOTAVAILABLE;
-    if (ppQuery)
+    if (!ppQuery)
+        return D3D_OK;
+    try {
         *ppQuery = new CGLQuery(this);
+    } catch (const std::bad_alloc&) {
+        *ppQuery = nullptr;
+        ReportDeviceFailure(u"CreateQuery. Out of memory."_w);
+        return E_OUTOFMEMORY;
+    }
     return D3D_OK;
 }
 
@@ -942,33 +972,55 @@ HRESULT CGLDevice::SimulateDeviceLoss()
 
 HRESULT CGLDevice::SaveScreenshot(const unsigned short* file)
 {
-    if (!file || !m_HasPresented)
+    if (!m_Context->MakeCurrent())
         return E_FAIL;
-    m_Context->MakeCurrent();
-    const int w = static_cast<int>(m_Params.BackBufferWidth), h = static_cast<int>(m_Params.BackBufferHeight);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentedFbo);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // The presented image has no meaningful alpha.
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 0xff;
-    if (!WritePng(WideToUtf8(file), w, h, rgba.data())) {
-        ReportDeviceFailure(u"The screenshot could not be written to %s"_w, file);
-        return E_FAIL;
-    }
-    return D3D_OK;
+    return m_SwapChain.SaveScreenshot(file);
 }
 
 bool CGLDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, UINT& width, UINT& height)
 {
-    m_Context->MakeCurrent();
-    width = m_Params.BackBufferWidth;
-    height = m_Params.BackBufferHeight;
-    pixels.resize(static_cast<size_t>(width) * height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Fbo);
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    return glGetError() == GL_NO_ERROR;
+    return m_Context->MakeCurrent() && SUCCEEDED(m_SwapChain.ReadBack(pixels, width, height));
+}
+
+bool CGLDevice::CountFits(const wchar16* member, UINT primitives)
+{
+    if (primitives <= kMaxPrimitiveCount)
+        return true;
+    ReportDeviceFailure(u"%s. %u primitives are more than the %u of one draw."_w, member, primitives,
+                        kMaxPrimitiveCount);
+    return false;
+}
+
+// GL reads whatever follows a buffer's end (or faults) where Direct3D
+// refuses the draw, so every vertex named must lie whole inside each stream.
+HRESULT CGLDevice::CheckStreamRanges(UINT startVertex, UINT vertices) const
+{
+    const CGLVertexDeclaration* layout = CurrentLayout();
+    if (!layout) {
+        ReportDeviceFailure(u"DrawPrimitive. No vertex declaration or FVF code is set."_w);
+        return D3DERR_INVALIDCALL;
+    }
+    // One past the last vertex, counted without the wrap of 32 bits.
+    const uint64_t end = uint64_t(startVertex) + vertices;
+    if (end > uint64_t(INT32_MAX)) {
+        ReportDeviceFailure(u"DrawPrimitive. %u vertices from vertex %u are past the last a draw can name."_w, vertices,
+                            startVertex);
+        return D3DERR_INVALIDCALL;
+    }
+    for (uint32_t streams = layout->Traits().streamMask; streams; streams &= streams - 1) {
+        const int s = std::countr_zero(streams);
+        const SStream& stream = m_Streams[s];
+        if (!stream.buffer)
+            continue;
+        const uint64_t needed = uint64_t(stream.offset) + (end - 1) * stream.stride + layout->StreamExtent(s);
+        if (needed > stream.buffer->Length()) {
+            ReportDeviceFailure(u"DrawPrimitive. Vertices %u to %u of stream %i (offset %u, stride %u) end past its %u bytes."_w,
+                                startVertex, static_cast<UINT>(end - 1), s, stream.offset, stream.stride,
+                                stream.buffer->Length());
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    return D3D_OK;
 }
 
 CGLVertexDeclaration* CGLDevice::CurrentLayout() const
@@ -984,15 +1036,20 @@ CGLVertexDeclaration* CGLDevice::DeclarationForFVF(DWORD fvf)
     const auto it = m_FVFDeclarations.find(fvf);
     if (it != m_FVFDeclarations.end())
         return it->second;
-    std::vector<D3DVERTEXELEMENT9> elements;
-    CGLVertexDeclaration* declaration = nullptr;
-    HRESULT result = D3DERR_INVALIDCALL;
-    if (CGLVertexDeclaration::ElementsFromFVF(fvf, elements))
-        declaration = CGLVertexDeclaration::Create(this, elements.data(), &result);
-    if (declaration)
-        declaration->BecomeDeviceOwned();
-    m_FVFDeclarations.emplace(fvf, declaration);
-    return declaration;
+    // A code without a layout is remembered as null, so it is read only once.
+    const auto slot = m_FVFDeclarations.emplace(fvf, nullptr).first;
+    try {
+        std::vector<D3DVERTEXELEMENT9> elements;
+        HRESULT result = D3DERR_INVALIDCALL;
+        if (CGLVertexDeclaration::ElementsFromFVF(fvf, elements))
+            slot->second = CGLVertexDeclaration::Create(this, elements.data(), &result);
+    } catch (const std::bad_alloc&) {
+        m_FVFDeclarations.erase(slot);
+        throw;
+    }
+    if (slot->second)
+        slot->second->BecomeDeviceOwned();
+    return slot->second;
 }
 
 }  // namespace zelplat

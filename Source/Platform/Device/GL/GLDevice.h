@@ -1,16 +1,22 @@
 // The Direct3D 9 device on OpenGL 4.5. Calls record Direct3D state by its
 // numbers in a shadow copy and mark the state groups they feed; a draw turns
 // the dirty groups into GL state, picks the generated program for the
-// fixed-function key, and draws. The device renders into its own framebuffer
-// with a top-left origin; Present copies it to the window.
+// fixed-function key, and draws. The device renders into the back buffer of
+// its swap chain with a top-left origin; Present copies it to the window. The
+// window layer tells the device of its window's focus and end: once the window
+// is gone, the device and its objects can still be released in any order, but
+// draws and Present fail.
 #pragma once
 
 #include "Platform/Device/D3D9Interfaces.h"
 #include "Platform/Device/GL/FixedFunctionKey.h"
 #include "Platform/Device/GL/GLContext.h"
+#include "Platform/Device/GL/GLProgramCache.h"
 #include "Platform/Device/GL/GLStreamingBuffer.h"
+#include "Platform/Device/GL/GLSwapChain.h"
 #include "Platform/Device/GL/StateTables.h"
 #include "Platform/Device/GL/UniformBlocks.h"
+#include "Platform/Window/WindowObject.h"
 
 #include <map>
 #include <memory>
@@ -19,22 +25,23 @@
 
 namespace zelplat {
 
+class CDeviceChild;
 class CGLDirect3D;
 class CGLTexture;
-class CGLSurface;
 class CGLVertexBuffer;
 class CGLVertexDeclaration;
 
 class CGLDevice : public IDirect3DDevice9 {
 public:
     // Check IsValid() after construction: false when no GL context could be made.
-    CGLDevice(CGLDirect3D* d3d, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
+    CGLDevice(CGLDirect3D* d3d, HWND hwnd, SDL_Window* window, D3DDEVTYPE type, DWORD behavior,
               const D3DPRESENT_PARAMETERS& params);
     ~CGLDevice() override;
 
     bool IsValid() const { return m_Valid; }
     bool IsLost() const { return m_Loss != ELoss::None; }
     CGLContext& Context() { return *m_Context; }
+    CGLSwapChain& SwapChain() { return m_SwapChain; }
     void CountDefaultPoolObject(int delta) { m_DefaultPoolObjects += delta; }
     // Re-applies every GL state at each draw, to show a fault in the change filter.
     static void SetReapplyEverything(bool on);
@@ -120,10 +127,18 @@ private:
         bool enabled = false;
     };
 
-    static int OnWindowEvent(void* self, SDL_Event* event);
+    static void OnWindowChange(HWND window, EWindowChange change, void* self);
 
-    bool CreateFramebuffers();
-    void DestroyFramebuffers();
+    bool CreateSwapChain();
+    void DestroySwapChain();
+    // False, with a report naming the member, when the object is another device's.
+    bool IsMine(const CDeviceChild* child, const wchar16* member) const;
+    // False, with a report, once the window to draw for is gone.
+    bool HasWindow(const wchar16* member) const;
+    // False, with a report, for more primitives than one draw may have.
+    static bool CountFits(const wchar16* member, UINT primitives);
+    // D3D_OK when every stream the layout reads holds the draw's vertices.
+    HRESULT CheckStreamRanges(UINT startVertex, UINT vertices) const;
     void ResetStates();
     void SetStatesToDefaults();
     void Count(DWORD SDeviceStatistics::*field, DWORD amount = 1);
@@ -142,25 +157,18 @@ private:
     void ApplyConstants();
     void ApplyLights();
     SFixedFunctionKey BuildKey() const;
-    struct SProgram {
-        GLuint name = 0;
-        GLint world = -1, worldViewProj = -1, projection = -1, screenToClip = -1, depthToClip = -1;
-        // The versions of the transforms and of the projection it holds; 0 for none yet.
-        uint64_t transformsSet = 0, projectionSet = 0;
-    };
-    SProgram* ProgramFor(const SFixedFunctionKey& key);
-    static SProgram CompileProgram(const SFixedFunctionKey& key);
     void ApplyProjection();
     void UpdateDerivedTransforms(bool worldViewProj);
     void DeriveWorldViewProj();
     void CollectActiveLights();
     CGLVertexDeclaration* CurrentLayout() const;
     CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
-    void CopyToWindow();
 
     ULONG m_Refs = 1;
     bool m_Valid = false;
     CGLDirect3D* m_D3D;
+    HWND m_Hwnd;
+    // Null once the window is gone.
     SDL_Window* m_Window;
     D3DDEVTYPE m_Type;
     DWORD m_Behavior;
@@ -170,11 +178,7 @@ private:
     bool m_InScene = false;
     int m_DefaultPoolObjects = 0;
 
-    GLuint m_Fbo = 0, m_ColorBuffer = 0, m_DepthBuffer = 0;
-    GLuint m_PresentedFbo = 0, m_PresentedBuffer = 0;
-    bool m_HasPresented = false;
-    CGLSurface* m_DepthSurface = nullptr;
-    CGLSurface* m_BackBufferSurface = nullptr;
+    CGLSwapChain m_SwapChain;
 
     DWORD m_RenderStates[kRenderStateCount];
     DWORD m_StageStates[kStages][kStageStateCount];
@@ -201,7 +205,7 @@ private:
     // each program remembers the versions it was given, so going back to a
     // program uploads only what changed meanwhile.
     uint64_t m_TransformVersion = 1, m_ProjectionVersion = 1, m_ViewVersion = 1;
-    std::unordered_map<SFixedFunctionKey, SProgram, SFixedFunctionKeyHash> m_Programs;
+    CGLProgramCache m_Programs;
     // The products of the transforms, worked out once per change of their inputs
     // whatever the number of programs they go to.
     struct SDerivedTransforms {

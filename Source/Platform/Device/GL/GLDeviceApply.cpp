@@ -3,21 +3,16 @@
 // refreshed when their inputs changed.
 #include "Platform/Device/GL/GLDevice.h"
 
-#include "Platform/Device/GL/DeviceReport.h"
-
 #include "Platform/Device/GL/GLTexture.h"
 #include "Platform/Device/GL/GLVertexBuffer.h"
 #include "Platform/Device/GL/GLVertexDeclaration.h"
 #include "Platform/Device/GL/MatrixMath.h"
-#include "Platform/Device/GL/ShaderGenerator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace zelplat {
-
-using namespace literals;
 
 namespace {
 
@@ -46,9 +41,6 @@ uint8_t ColorSource(DWORD source, bool colorVertex)
     return source == D3DMCS_COLOR1 ? kFromDiffuse : source == D3DMCS_COLOR2 ? kFromSpecular : kFromMaterial;
 }
 
-// Smallest depth difference of a 24-bit buffer, the unit of GL's polygon offset.
-constexpr float kDepthUnitsPerBias = 16777215.f;
-
 // Direct3D's pixel centres are at integer coordinates, GL's half a pixel
 // further. The shift is a little short of half a pixel so that edges on
 // integer coordinates fall just inside the top and left pixels, which is
@@ -69,7 +61,6 @@ bool IsAffine(const D3DMATRIX& m)
     return m._14 == 0.f && m._24 == 0.f && m._34 == 0.f && m._44 == 1.f;
 }
 
-
 void MultiplyColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float out[4])
 {
     out[0] = a.r * b.r;
@@ -78,27 +69,12 @@ void MultiplyColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float out[4])
     out[3] = 0.f;
 }
 
-GLuint CompileShader(GLenum type, const std::string& source)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        ReportDeviceFailure(u"A fixed-function shader does not compile: %S"_w, log);
-    }
-    return shader;
-}
-
 }  // namespace
 
 HRESULT CGLDevice::PrepareDraw()
 {
-    m_Context->MakeCurrentForDraw();
+    if (!m_Context->MakeCurrentForDraw())
+        return D3DERR_INVALIDCALL;
     CGLVertexDeclaration* layout = CurrentLayout();
     if (!layout)
         return D3DERR_INVALIDCALL;
@@ -115,7 +91,7 @@ HRESULT CGLDevice::PrepareDraw()
     }
     if (layout->Serial() != m_AppliedLayout)
         m_Dirty |= kGroupVertexInput | kGroupKey;
-    m_Context->BindDrawFramebuffer(m_Fbo);
+    m_Context->BindDrawFramebuffer(m_SwapChain.Framebuffer());
     m_Context->BindVertexArray(layout->VertexArray());
     if (m_Dirty & kGroupBlend)
         ApplyBlend();
@@ -140,7 +116,7 @@ HRESULT CGLDevice::PrepareDraw()
         const SFixedFunctionKey key = BuildKey();
         if (!m_Program || !(key == m_Key)) {
             m_Key = key;
-            m_Program = ProgramFor(key);
+            m_Program = m_Programs.ProgramFor(key);
         }
     }
     if (!m_Program->name)
@@ -188,6 +164,12 @@ void CGLDevice::ApplyBlend()
         srcAlpha = srcRgb;
         dstAlpha = dstRgb;
     }
+    if (!BackBufferHasAlpha(m_Params.BackBufferFormat)) {
+        srcRgb = FactorOverOpaqueTarget(srcRgb);
+        dstRgb = FactorOverOpaqueTarget(dstRgb);
+        srcAlpha = FactorOverOpaqueTarget(srcAlpha);
+        dstAlpha = FactorOverOpaqueTarget(dstAlpha);
+    }
     m_Context->BlendFunc(srcRgb, dstRgb, srcAlpha, dstAlpha);
     m_Context->BlendEquation(BlendOperation(rs[D3DRS_BLENDOP]), opAlpha);
     m_Context->BlendColor(rs[D3DRS_BLENDFACTOR]);
@@ -196,7 +178,7 @@ void CGLDevice::ApplyBlend()
 void CGLDevice::ApplyDepth()
 {
     const DWORD* rs = m_RenderStates;
-    m_Context->Enable(GL_DEPTH_TEST, m_DepthBuffer != 0 && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    m_Context->Enable(GL_DEPTH_TEST, m_SwapChain.HasDepth() && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
     m_Context->DepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
     m_Context->DepthMask(rs[D3DRS_ZWRITEENABLE] != FALSE);
 }
@@ -230,9 +212,6 @@ void CGLDevice::ApplyRaster()
     m_Context->PolygonMode(FillMode(rs[D3DRS_FILLMODE]));
     m_Context->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xf);
     m_Context->Enable(GL_SCISSOR_TEST, false);
-    const float bias = AsFloat(rs[D3DRS_DEPTHBIAS]), slope = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    m_Context->Enable(GL_POLYGON_OFFSET_FILL, bias != 0.f || slope != 0.f);
-    m_Context->PolygonOffset(slope, bias * kDepthUnitsPerBias);
 }
 
 void CGLDevice::ApplyViewport()
@@ -258,9 +237,13 @@ void CGLDevice::ApplyStreams()
     const uint16_t streams = layout->Traits().streamMask;
     for (int s = 0; s < kStreams; ++s) {
         const SStream& stream = m_Streams[s];
-        if ((streams & (1u << s)) && stream.buffer)
+        if (!(streams & (1u << s)))
+            continue;
+        if (stream.buffer)
             layout->BindStream(s, stream.buffer->Name(), stream.buffer->Serial(), stream.offset,
                                static_cast<GLsizei>(stream.stride));
+        else
+            layout->UnbindStream(s);
     }
     m_Dirty &= ~kGroupStreams;
 }
@@ -382,6 +365,7 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         }
     }
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    key.depthBias = AsFloat(rs[D3DRS_DEPTHBIAS]) != 0.f || AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]) != 0.f;
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
         key.alphaFunc = static_cast<uint8_t>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS));
     for (int s = 0; s < kStages; ++s) {
@@ -402,45 +386,12 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         k.texGen = static_cast<uint8_t>((st[D3DTSS_TEXCOORDINDEX] >> 16) & 0xf);
         k.transformCount = static_cast<uint8_t>(std::min<DWORD>(st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff, 4));
         k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
+        k.hasTexture = m_Textures[s] != nullptr;
         key.stageCount = static_cast<uint8_t>(s + 1);
+        if (k.texGen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16 || k.texGen == D3DTSS_TCI_SPHEREMAP >> 16)
+            key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
     }
     return key;
-}
-
-CGLDevice::SProgram* CGLDevice::ProgramFor(const SFixedFunctionKey& key)
-{
-    auto it = m_Programs.find(key);
-    if (it == m_Programs.end())
-        it = m_Programs.emplace(key, CompileProgram(key)).first;
-    return &it->second;
-}
-
-CGLDevice::SProgram CGLDevice::CompileProgram(const SFixedFunctionKey& key)
-{
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, GenerateVertexShader(key));
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
-    SProgram program;
-    program.name = glCreateProgram();
-    glAttachShader(program.name, vs);
-    glAttachShader(program.name, fs);
-    glLinkProgram(program.name);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program.name, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program.name, sizeof(log), nullptr, log);
-        ReportDeviceFailure(u"A fixed-function program does not link: %S"_w, log);
-        glDeleteProgram(program.name);
-        return SProgram();
-    }
-    program.world = glGetUniformLocation(program.name, "uWorld");
-    program.worldViewProj = glGetUniformLocation(program.name, "uWorldViewProj");
-    program.projection = glGetUniformLocation(program.name, "uProjection");
-    program.screenToClip = glGetUniformLocation(program.name, "uScreenToClip");
-    program.depthToClip = glGetUniformLocation(program.name, "uDepthToClip");
-    return program;
 }
 
 void CGLDevice::UpdateDerivedTransforms(bool worldViewProj)
@@ -546,6 +497,8 @@ void CGLDevice::ApplyConstants()
     b.fogParams[2] = AsFloat(rs[D3DRS_FOGDENSITY]);
     ColorToFloats(rs[D3DRS_TEXTUREFACTOR], b.textureFactor);
     b.alphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff);
+    b.depthBias[0] = AsFloat(rs[D3DRS_DEPTHBIAS]);
+    b.depthBias[1] = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
     for (int s = 0; s < kStages; ++s) {
         ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
         std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));

@@ -1,6 +1,8 @@
 // Adapter queries from SDL's display modes, and device creation.
 #include "Platform/Device/GL/GLDirect3D.h"
 
+#include "Platform/Device/GL/DeviceLimits.h"
+#include "Platform/Device/GL/DeviceReport.h"
 #include "Platform/Device/GL/GLDevice.h"
 #include "Platform/Device/GL/TextureFormat.h"
 #include "Platform/Window/WindowObject.h"
@@ -9,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace zelplat {
+
+using namespace literals;
 
 namespace {
 
@@ -226,9 +231,9 @@ HRESULT CGLDirect3D::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9
     caps.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
                              D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                              D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
-    caps.MaxTextureWidth = caps.MaxTextureHeight = 8192;
-    caps.MaxTextureRepeat = 8192;
-    caps.MaxTextureAspectRatio = 8192;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = kMaxTextureSide;
+    caps.MaxTextureRepeat = kMaxTextureSide;
+    caps.MaxTextureAspectRatio = kMaxTextureSide;
     caps.MaxAnisotropy = 16;
     caps.MaxVertexW = 1e10f;
     caps.FVFCaps = 8;
@@ -239,7 +244,7 @@ HRESULT CGLDirect3D::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9
     caps.MaxActiveLights = 8;
     caps.MaxVertexBlendMatrices = 4;
     caps.MaxPointSize = 64.f;
-    caps.MaxPrimitiveCount = 0xfffff;
+    caps.MaxPrimitiveCount = kMaxPrimitiveCount;
     caps.MaxVertexIndex = 0xffffff;
     caps.MaxStreams = 16;
     caps.MaxStreamStride = 508;
@@ -268,7 +273,13 @@ HRESULT CGLDirect3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFoc
     // Mesa reads this when its driver loads, which is the first context made.
     if (DeviceType != D3DDEVTYPE_HAL)
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    auto* device = new CGLDevice(this, window, DeviceType, BehaviorFlags, params);
+    CGLDevice* device = nullptr;
+    try {
+        device = new CGLDevice(this, target, window, DeviceType, BehaviorFlags, params);
+    } catch (const std::bad_alloc&) {
+        ReportDeviceFailure(u"CreateDevice. Out of memory."_w);
+        return E_OUTOFMEMORY;
+    }
     if (!device->IsValid()) {
         device->Release();
         return D3DERR_NOTAVAILABLE;

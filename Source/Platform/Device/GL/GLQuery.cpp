@@ -16,8 +16,8 @@ void CGLQuery::DropFence()
 {
     if (!m_Fence)
         return;
-    Device()->Context().MakeCurrent();
-    glDeleteSync(m_Fence);
+    if (Device()->Context().MakeCurrent())
+        glDeleteSync(m_Fence);
     m_Fence = nullptr;
 }
 
@@ -26,7 +26,8 @@ HRESULT CGLQuery::Issue(DWORD dwIssueFlags)
     if (dwIssueFlags != D3DISSUE_END)
         return D3DERR_INVALIDCALL;
     DropFence();
-    Device()->Context().MakeCurrent();
+    if (!Device()->Context().MakeCurrent())
+        return D3DERR_INVALIDCALL;
     m_Fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return D3D_OK;
 }
@@ -38,7 +39,8 @@ HRESULT CGLQuery::GetData(void* pData, DWORD dwSize, DWORD dwGetDataFlags)
     if (pData && dwSize < sizeof(BOOL))
         return D3DERR_INVALIDCALL;
     if (m_Fence) {
-        Device()->Context().MakeCurrent();
+        if (!Device()->Context().MakeCurrent())
+            return D3DERR_INVALIDCALL;
         const GLbitfield flags = (dwGetDataFlags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0;
         const GLenum status = glClientWaitSync(m_Fence, flags, 0);
         if (status == GL_TIMEOUT_EXPIRED)

@@ -60,8 +60,11 @@ HRESULT CGLSurface::LockBackBuffer(D3DLOCKED_RECT* pLockedRect, const RECT* pRec
         !Device()->BackBufferLockable())
         return D3DERR_INVALIDCALL;
     UINT width = 0, height = 0;
-    if (!Device()->ReadBackBuffer(m_ReadBack, width, height))
+    if (!Device()->Context().MakeCurrent())
         return D3DERR_INVALIDCALL;
+    const HRESULT read = Device()->SwapChain().ReadBack(m_ReadBack, width, height);
+    if (FAILED(read))
+        return read;
     const RECT whole = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     const RECT& r = pRect ? *pRect : whole;
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||

@@ -1,12 +1,17 @@
 // Texture storage, level locks and uploads.
 #include "Platform/Device/GL/GLTexture.h"
 
+#include "Platform/Device/GL/DeviceLimits.h"
+#include "Platform/Device/GL/DeviceReport.h"
 #include "Platform/Device/GL/GLDevice.h"
 #include "Platform/Device/GL/GLSurface.h"
 
 #include <algorithm>
+#include <new>
 
 namespace zelplat {
+
+using namespace literals;
 
 UINT CGLTexture::FullChainLength(UINT width, UINT height)
 {
@@ -16,34 +21,80 @@ UINT CGLTexture::FullChainLength(UINT width, UINT height)
     return levels;
 }
 
-CGLTexture::CGLTexture(CGLDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
-                       const STextureFormat& format, D3DPOOL pool)
-    : TDeviceChild(device, pool == D3DPOOL_DEFAULT), m_Format(format), m_Usage(usage), m_Pool(pool)
+HRESULT CGLTexture::Create(CGLDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                           const STextureFormat& format, D3DPOOL pool, IDirect3DTexture9** out)
 {
     const UINT fullChain = FullChainLength(width, height);
     const UINT count = levels == 0 ? fullChain : std::min(levels, fullChain);
-    m_Levels.resize(count);
-    for (UINT i = 0; i < count; ++i) {
-        SLevel& level = m_Levels[i];
-        level.width = std::max(1u, width >> i);
-        level.height = std::max(1u, height >> i);
-        level.bytes.assign(LevelSize(format, level.width, level.height), 0);
+    uint64_t bytes = 0;
+    for (UINT i = 0; i < count; ++i)
+        bytes += LevelSize(format, std::max(1u, width >> i), std::max(1u, height >> i));
+    if (bytes > kMaxTextureBytes) {
+        ReportDeviceFailure(u"CreateTexture. %ux%u in %u levels is more than the %u MiB a texture may hold."_w, width,
+                            height, count, static_cast<UINT>(kMaxTextureBytes >> 20));
+        return D3DERR_INVALIDCALL;
     }
-    device->Context().MakeCurrent();
+    CGLTexture* texture = nullptr;
+    try {
+        texture = new CGLTexture(device, usage, format, pool);
+    } catch (const std::bad_alloc&) {
+        ReportDeviceFailure(u"CreateTexture. Out of memory."_w);
+        return E_OUTOFMEMORY;
+    }
+    // The storage comes after construction, so that a failure takes the
+    // ordinary road out and gives the device its reference back.
+    const HRESULT stored = texture->AllocateStorage(width, height, count);
+    if (FAILED(stored)) {
+        texture->Release();
+        return stored;
+    }
+    *out = texture;
+    return D3D_OK;
+}
+
+CGLTexture::CGLTexture(CGLDevice* device, DWORD usage, const STextureFormat& format, D3DPOOL pool)
+    : TDeviceChild(device, pool == D3DPOOL_DEFAULT), m_Format(format), m_Usage(usage), m_Pool(pool)
+{
+}
+
+HRESULT CGLTexture::AllocateStorage(UINT width, UINT height, UINT count)
+{
+    try {
+        m_Levels.resize(count);
+        for (UINT i = 0; i < count; ++i) {
+            SLevel& level = m_Levels[i];
+            level.width = std::max(1u, width >> i);
+            level.height = std::max(1u, height >> i);
+            level.bytes.assign(LevelSize(m_Format, level.width, level.height), 0);
+        }
+    } catch (const std::bad_alloc&) {
+        m_Levels.clear();
+        ReportDeviceFailure(u"CreateTexture. Out of memory for %ux%u in %u levels."_w, width, height, count);
+        return E_OUTOFMEMORY;
+    }
+    if (!Device()->Context().MakeCurrent())
+        return D3DERR_INVALIDCALL;
     glCreateTextures(GL_TEXTURE_2D, 1, &m_Texture);
-    glTextureStorage2D(m_Texture, static_cast<GLsizei>(count), format.internalFormat, static_cast<GLsizei>(width),
+    glTextureStorage2D(m_Texture, static_cast<GLsizei>(count), m_Format.internalFormat, static_cast<GLsizei>(width),
                        static_cast<GLsizei>(height));
     glTextureParameteri(m_Texture, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1));
-    glTextureParameteriv(m_Texture, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    glTextureParameteriv(m_Texture, GL_TEXTURE_SWIZZLE_RGBA, m_Format.swizzle);
     for (UINT i = 0; i < count; ++i)
         Upload(i);
+    if (CGLContext::OutOfMemory()) {
+        ReportDeviceFailure(u"CreateTexture. GL is out of memory for %ux%u in %u levels."_w, width, height, count);
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
 }
 
 CGLTexture::~CGLTexture()
 {
-    Device()->Context().MakeCurrent();
+    CGLContext& context = Device()->Context();
+    if (!m_Texture || !context.MakeCurrent())
+        return;
     glDeleteTextures(1, &m_Texture);
-    Device()->Context().ForgetTexture(m_Texture);
+    context.ForgetTexture(m_Texture);
 }
 
 HRESULT CGLTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
@@ -59,7 +110,13 @@ HRESULT CGLTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLev
 {
     if (Level >= m_Levels.size() || !ppSurfaceLevel)
         return D3DERR_INVALIDCALL;
-    *ppSurfaceLevel = new CGLSurface(Device(), this, Level);
+    try {
+        *ppSurfaceLevel = new CGLSurface(Device(), this, Level);
+    } catch (const std::bad_alloc&) {
+        *ppSurfaceLevel = nullptr;
+        ReportDeviceFailure(u"GetSurfaceLevel. Out of memory."_w);
+        return E_OUTOFMEMORY;
+    }
     return D3D_OK;
 }
 
@@ -91,14 +148,14 @@ HRESULT CGLTexture::UnlockRect(UINT Level)
     if (Level >= m_Levels.size() || !m_Levels[Level].locked)
         return D3DERR_INVALIDCALL;
     m_Levels[Level].locked = false;
-    Upload(Level);
-    return D3D_OK;
+    return Upload(Level) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-void CGLTexture::Upload(UINT index)
+bool CGLTexture::Upload(UINT index)
 {
     const SLevel& level = m_Levels[index];
-    Device()->Context().MakeCurrent();
+    if (!Device()->Context().MakeCurrent())
+        return false;
     const GLsizei w = static_cast<GLsizei>(level.width), h = static_cast<GLsizei>(level.height);
     if (m_Format.blockBytes)
         glCompressedTextureSubImage2D(m_Texture, static_cast<GLint>(index), 0, 0, w, h, m_Format.internalFormat,
@@ -106,6 +163,7 @@ void CGLTexture::Upload(UINT index)
     else
         glTextureSubImage2D(m_Texture, static_cast<GLint>(index), 0, 0, w, h, m_Format.pixelFormat,
                             m_Format.pixelType, level.bytes.data());
+    return true;
 }
 
 }  // namespace zelplat

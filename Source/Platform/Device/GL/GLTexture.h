@@ -13,9 +13,11 @@ namespace zelplat {
 
 class CGLTexture : public TDeviceChild<IDirect3DTexture9> {
 public:
-    // Levels 0 asks for the full chain down to 1x1.
-    CGLTexture(CGLDevice* device, UINT width, UINT height, UINT levels, DWORD usage, const STextureFormat& format,
-               D3DPOOL pool);
+    // A new texture in *out; levels 0 asks for the full chain down to 1x1.
+    // D3DERR_INVALIDCALL for a chain of more bytes than the device allows,
+    // E_OUTOFMEMORY when memory or GL gives none; both reported.
+    static HRESULT Create(CGLDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
+                          const STextureFormat& format, D3DPOOL pool, IDirect3DTexture9** out);
     ~CGLTexture() override;
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -37,7 +39,9 @@ private:
         bool locked = false;
     };
 
-    void Upload(UINT level);
+    CGLTexture(CGLDevice* device, DWORD usage, const STextureFormat& format, D3DPOOL pool);
+    HRESULT AllocateStorage(UINT width, UINT height, UINT count);
+    bool Upload(UINT level);
 
     const STextureFormat& m_Format;
     DWORD m_Usage;

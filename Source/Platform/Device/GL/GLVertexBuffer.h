@@ -14,7 +14,10 @@ namespace zelplat {
 
 class CGLVertexBuffer : public TDeviceChild<IDirect3DVertexBuffer9> {
 public:
-    CGLVertexBuffer(CGLDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    // A new buffer in *out; E_OUTOFMEMORY, with a report, when memory or GL
+    // gives none of the length.
+    static HRESULT Create(CGLDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                          IDirect3DVertexBuffer9** out);
     ~CGLVertexBuffer() override;
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
@@ -23,9 +26,13 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
     GLuint Name() const { return m_Buffer; }
+    UINT Length() const { return static_cast<UINT>(m_Bytes.size()); }
     uint64_t Serial() const { return m_Serial; }
 
 private:
+    CGLVertexBuffer(CGLDevice* device, DWORD usage, DWORD fvf, D3DPOOL pool);
+    HRESULT AllocateStorage(UINT length);
+
     std::vector<uint8_t> m_Bytes;
     DWORD m_Usage;
     DWORD m_FVF;

@@ -45,6 +45,9 @@ public:
 
     const std::vector<SVertexAttribute>& Attributes() const { return m_Attributes; }
     const SVertexLayoutTraits& Traits() const { return m_Traits; }
+    // Bytes from a vertex's start in the stream to the end of the last element
+    // read from it; 0 for a stream the layout does not read.
+    UINT StreamExtent(int stream) const { return m_StreamExtents[stream]; }
     // Tells layouts apart where a freed one's address may come back.
     uint64_t Serial() const { return m_Serial; }
     // The vertex array holding this layout's attribute formats, made on first
@@ -53,6 +56,9 @@ public:
     // Points a stream of the vertex array at a buffer, unless it already is;
     // serial is the buffer's NewObjectSerial.
     void BindStream(int stream, GLuint buffer, uint64_t serial, GLintptr offset, GLsizei stride);
+    // Makes the elements of a stream that has no buffer read as Direct3D's
+    // defaults for their usage, until the next BindStream of the stream.
+    void UnbindStream(int stream);
     // Makes the next BindStream calls reach GL, for the device's debug re-apply.
     void ForgetStreams();
     // Makes the device own the declaration, for the ones it builds from FVF codes.
@@ -67,13 +73,16 @@ private:
         uint64_t serial = 0;
         GLintptr offset = 0;
         GLsizei stride = 0;
+        bool unbound = false;  // its attributes read the defaults
     };
+    void EnableStreamAttributes(int stream, bool enable);
 
     std::vector<SVertexAttribute> m_Attributes;
     SVertexLayoutTraits m_Traits;
     uint64_t m_Serial;
     GLuint m_VertexArray = 0;
     SStreamBinding m_Bindings[MAXD3DDECLSTREAMS];
+    UINT m_StreamExtents[MAXD3DDECLSTREAMS] = {};
 };
 
 }  // namespace zelplat

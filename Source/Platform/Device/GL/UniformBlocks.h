@@ -40,6 +40,7 @@ struct SFixedFunctionBlock {
     float alphaRef[4];
     float stageConstant[8][4];
     float textureMatrix[8][16];
+    float depthBias[4];  // bias, slope scale
     SLightProducts lightProducts[8];
     float sceneColor[4];  // emissive + ambient * (global + directional ambient), diffuse alpha
     float specularAlpha[4];
