@@ -368,10 +368,13 @@ int RunOne(const SOptions& options, CDeviceScene& scene, CRawGLScene& raw, const
             raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
     };
     // The driver builds shader variants over the first frames. Both sides
-    // warm up, so the side measured meets the heap the other leaves too.
+    // warm up, the measured one last, so each meets the heap the other leaves.
     for (int f = 0; f < 20; ++f) {
-        scene.Frame(s.worlds, view, projection, quads, options.changes);
-        raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
+        if (device)
+            raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
+        else
+            scene.Frame(s.worlds, view, projection, quads, options.changes);
+        frame();
     }
     const long faults = PageFaults();
     const double cpu = ThreadCpuSeconds();

@@ -444,7 +444,7 @@ void CGLDevice::DeriveWorldViewProj()
         d.viewProjectionVersion = d.projectionVersion;
     }
     d.worldViewProj[0] = Multiply(world, d.viewProjection);
-    d.worldViewProj[1] = NormalMatrixOfProduct(world, m_View);
+    NormalMatrixOfProduct(world, m_View, d.worldViewProj[1]);
 }
 
 // The program is current when the uniforms go up, so they need no lookup of

@@ -64,14 +64,34 @@ D3DVECTOR TransformVector(const D3DVECTOR& v, const D3DMATRIX& m, float w)
             v.x * m._13 + v.y * m._23 + v.z * m._33 + w * m._43};
 }
 
-D3DMATRIX NormalMatrixOfProduct(const D3DMATRIX& x, const D3DMATRIX& y)
+void NormalMatrixOfProduct(const D3DMATRIX& x, const D3DMATRIX& y, D3DMATRIX& out)
 {
-    // Only the upper 3x3 block of the product counts.
+    // Only the upper 3x3 block of the product counts, and the result goes
+    // straight to its place: the device runs this on every draw that moves.
     float p[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             p[i][j] = x.m[i][0] * y.m[0][j] + x.m[i][1] * y.m[1][j] + x.m[i][2] * y.m[2][j];
-    return InverseTranspose(p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0], p[2][1], p[2][2]);
+    const float c00 = p[1][1] * p[2][2] - p[1][2] * p[2][1];
+    const float c01 = p[1][2] * p[2][0] - p[1][0] * p[2][2];
+    const float c02 = p[1][0] * p[2][1] - p[1][1] * p[2][0];
+    const float det = p[0][0] * c00 + p[0][1] * c01 + p[0][2] * c02;
+    out = {};
+    out._44 = 1.f;
+    if (std::fabs(det) < 1e-20f) {
+        out._11 = out._22 = out._33 = 1.f;
+        return;
+    }
+    const float s = 1.f / det;
+    out._11 = c00 * s;
+    out._12 = c01 * s;
+    out._13 = c02 * s;
+    out._21 = (p[0][2] * p[2][1] - p[0][1] * p[2][2]) * s;
+    out._22 = (p[0][0] * p[2][2] - p[0][2] * p[2][0]) * s;
+    out._23 = (p[0][1] * p[2][0] - p[0][0] * p[2][1]) * s;
+    out._31 = (p[0][1] * p[1][2] - p[0][2] * p[1][1]) * s;
+    out._32 = (p[0][2] * p[1][0] - p[0][0] * p[1][2]) * s;
+    out._33 = (p[0][0] * p[1][1] - p[0][1] * p[1][0]) * s;
 }
 
 }  // namespace zelplat
