@@ -45,9 +45,10 @@
 // Model files.
 #include "Render/MeshLoader/MeshLoader.h"
 
-// Windows, messages, keys and the window system.
+// Windows, messages, keys, device contexts and the window system.
 #include "Platform/Window/WindowApi.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Window/WindowSystem.h"
 
@@ -76,6 +77,11 @@
 #include "Core/DataFile.h"
 #include "Render/RenderSystem/DevInitParams.h"
 #include "Render/RenderSystem/RenderSystem.h"
+
+// Fonts: handles, the font registry and its records.
+#include "Render/FontManager/FontInfo.h"
+#include "Render/FontManager/Font.h"
+#include "Render/FontManager/FontManager.h"
 
 // Keyframe tracks, animation sets, frame trees and bones.
 #include "Animation/KeyFrame.h"
