@@ -15,9 +15,13 @@ class CFrameTitle {
     // After each presented frame; rewrites the title once a second, and at
     // the first frame so the figures show at once.
     void OnFrame(HWND window, IDirect3DDevice9* device, double seconds);
+    // The figures of the frames since the last rewrite, at the end of a run.
+    void Flush(HWND window, IDirect3DDevice9* device, double seconds);
     const std::string& Text() const { return m_Text; }
 
   private:
+    void Rewrite(HWND window, IDirect3DDevice9* device, double seconds);
+
     std::string m_Name;
     std::string m_Text;
     double m_Since = 0.0;

@@ -13,8 +13,8 @@ using zelmath::Vec3f;
 constexpr float kFovY = 0.8f;
 // The radius a box of no extent gets, so the camera still has a distance.
 constexpr float kMinRadius = 1e-3f;
-// How much of the field the framed sphere spans: a box fills less of its sphere.
-constexpr float kMargin = 0.95f;
+// Room around the sphere about the box, which holds every corner of it.
+constexpr float kMargin = 1.05f;
 
 // Left-handed: the camera looks down its +z.
 Mat4f LookAt(const Vec3f& eye, const Vec3f& at, const Vec3f& up)

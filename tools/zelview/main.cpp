@@ -92,6 +92,7 @@ int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, ze
             break;
         }
     }
+    title.Flush(window.GetHWnd(), render.GetDevice(), timer.GetAbsoluteTime());
     if (!title.Text().empty()) std::printf("%s\n", title.Text().c_str());
     return presented;
 }
