@@ -1,11 +1,14 @@
 // The pieces of the box scene that the device and the mesh benchmarks share:
-// the unit box, the matrices the device would upload, the thread's CPU clock,
-// and the median with its spread over repeated measurements.
+// the unit box, the matrices the device would upload, the thread's CPU clock
+// and a measurement of frames by it, and the median with its spread over
+// repeated measurements.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "Platform/Device/D3D9Types.h"
@@ -105,6 +108,25 @@ inline void BoxGrid(int count, const D3DMATRIX& view, std::vector<D3DMATRIX>& wo
         const D3DMATRIX pair[2] = {Multiply(w, view), NormalMatrix(Multiply(w, view))};
         rawWorlds.insert(rawWorlds.end(), &pair[0].m[0][0], &pair[0].m[0][0] + 32);
     }
+}
+
+struct SResult {
+    double fps;
+    double cpuMicrosPerDraw;
+};
+
+// Runs frames of draws draws each, enough of them for about drawsPerMeasurement
+// draws and never below 10 frames: the frame rate and the thread's CPU time per draw.
+inline SResult Measure(int draws, int drawsPerMeasurement, const std::function<void()>& frame)
+{
+    const int frames = std::max(10, drawsPerMeasurement / draws);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
+    for (int f = 0; f < frames; ++f)
+        frame();
+    const double cpuSpent = ThreadCpuSeconds() - cpu;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
 }
 
 struct SSpread {

@@ -5,6 +5,7 @@
 // several times, the device and the plain program taking turns, and the
 // median is shown with the lowest and highest figure: other programs on the
 // machine make single runs wander.
+#include "BenchScene.h"
 #include "BoxSceneRawGL.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
@@ -15,61 +16,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 
 namespace {
 
+using zelbench::BuildBox;
+using zelbench::SResult;
+using zelbench::PerspectiveLH;
+using zelbench::Spread;
+using zelbench::SSpread;
+using zelbench::ThreadCpuSeconds;
+using zelbench::Translation;
+
 constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7;
 // About this many draws a measurement, so small scenes run long enough to time.
 constexpr int kDrawsPerMeasurement = 40000;
-
-double ThreadCpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// A unit box: 36 vertices of position and normal, and their texture coordinates.
-void BuildBox(std::vector<float>& positionsNormals, std::vector<float>& texcoords)
-{
-    const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
-    for (const auto& n : faces) {
-        // Two axes across the face, chosen so the triangles wind clockwise seen from outside.
-        float u[3] = {n[1] + n[2], n[0], 0}, v[3];
-        if (n[1] != 0) {
-            u[0] = 1, u[1] = 0, u[2] = 0;
-        }
-        v[0] = n[1] * u[2] - n[2] * u[1];
-        v[1] = n[2] * u[0] - n[0] * u[2];
-        v[2] = n[0] * u[1] - n[1] * u[0];
-        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& c : corners) {
-            for (int k = 0; k < 3; ++k)
-                positionsNormals.push_back(0.5f * (n[k] + c[0] * u[k] + c[1] * v[k]));
-            positionsNormals.insert(positionsNormals.end(), n, n + 3);
-            texcoords.push_back(c[0] * 0.5f + 0.5f);
-            texcoords.push_back(0.5f - c[1] * 0.5f);
-        }
-    }
-}
-
-D3DMATRIX Translation(float x, float y, float z, float spin)
-{
-    D3DMATRIX m = {};
-    m._11 = std::cos(spin), m._13 = -std::sin(spin), m._22 = 1, m._31 = std::sin(spin), m._33 = std::cos(spin);
-    m._41 = x, m._42 = y, m._43 = z, m._44 = 1;
-    return m;
-}
-
-D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf)
-{
-    D3DMATRIX m = {};
-    const float ys = 1.f / std::tan(fovY / 2), xs = ys / aspect;
-    m._11 = xs, m._22 = ys, m._33 = zf / (zf - zn), m._34 = 1, m._43 = -zn * zf / (zf - zn);
-    return m;
-}
 
 struct SQuadVertex {
     float x, y, z, rhw, u, v;
@@ -87,58 +48,9 @@ std::vector<SQuadVertex> BuildQuads()
     return quads;
 }
 
-struct SResult {
-    double fps;
-    double cpuMicrosPerDraw;
-};
-
 SResult Measure(int draws, const std::function<void()>& frame)
 {
-    const int frames = std::max(10, kDrawsPerMeasurement / draws);
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuSeconds();
-    for (int f = 0; f < frames; ++f)
-        frame();
-    const double cpuSpent = ThreadCpuSeconds() - cpu;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
-}
-
-struct SSpread {
-    double median, low, high;
-};
-
-SSpread Spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-// The inverse transpose of the upper 3x3, which carries normals.
-D3DMATRIX NormalMatrix(const D3DMATRIX& m)
-{
-    D3DMATRIX r = {};
-    r._44 = 1;
-    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
-                      m._13 * (m._21 * m._32 - m._22 * m._31);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            r.m[i][j] = (m.m[i1][j1] * m.m[i2][j2] - m.m[i1][j2] * m.m[i2][j1]) / det;
-        }
-    return r;
+    return zelbench::Measure(draws, kDrawsPerMeasurement, frame);
 }
 
 class CDeviceScene {
@@ -162,7 +74,7 @@ public:
         m_Texture->LockRect(0, &locked, nullptr, 0);
         auto* texels = static_cast<uint32_t*>(locked.pBits);
         for (int i = 0; i < 64 * 64; ++i)
-            texels[i] = ((i / 8 + i / 512) % 2) ? 0xffffffffu : 0xff4080c0u;
+            texels[i] = zelbench::CheckerTexel(i);
         m_Texture->UnlockRect(0);
         D3DLIGHT9 light = {};
         light.Type = D3DLIGHT_DIRECTIONAL;
@@ -274,14 +186,7 @@ int main()
     for (int boxes : {100, 1000, 5000}) {
         std::vector<D3DMATRIX> worlds;
         std::vector<float> rawWorlds;
-        const int side = static_cast<int>(std::ceil(std::sqrt(boxes)));
-        for (int i = 0; i < boxes; ++i) {
-            const D3DMATRIX w = Translation((i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, side * 1.2f, i * 0.1f);
-            worlds.push_back(w);
-            // The device's upload: world-view and its normal matrix, row-major as GLSL's columns.
-            const D3DMATRIX pair[2] = {Multiply(w, view), NormalMatrix(Multiply(w, view))};
-            rawWorlds.insert(rawWorlds.end(), &pair[0].m[0][0], &pair[0].m[0][0] + 32);
-        }
+        zelbench::BoxGrid(boxes, view, worlds, rawWorlds);
         const int draws = boxes + kQuads;
         const auto deviceFrame = [&] { scene->Frame(worlds, view, projection, quads); };
         const auto rawFrame = [&] { raw->Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); };

@@ -24,25 +24,14 @@
 
 namespace {
 
+using zelbench::SResult;
 constexpr int kWidth = 800, kHeight = 600, kRepetitions = 7;
 // About this many draws a measurement, so small scenes run long enough to time.
 constexpr int kDrawsPerMeasurement = 40000;
 
-struct SResult {
-    double fps;
-    double cpuMicrosPerDraw;
-};
-
 SResult Measure(int draws, const std::function<void()>& frame)
 {
-    const int frames = std::max(10, kDrawsPerMeasurement / draws);
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = zelbench::ThreadCpuSeconds();
-    for (int f = 0; f < frames; ++f)
-        frame();
-    const double cpuSpent = zelbench::ThreadCpuSeconds() - cpu;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
+    return zelbench::Measure(draws, kDrawsPerMeasurement, frame);
 }
 
 zelmath::Mat4f ToMat4(const D3DMATRIX& m)
