@@ -362,7 +362,7 @@ std::string Quoted(const fs::path& p)
     return "\"" + p.string() + "\"";
 }
 
-class ZelconvSkinTest : public ::testing::TestWithParam<const char*> {
+class ZelconvSkinFixture : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -396,6 +396,56 @@ class ZelconvSkinTest : public ::testing::TestWithParam<const char*> {
     fs::path m_Models;
     fs::path m_Dir;
 };
+
+class ZelconvSkinTest : public ZelconvSkinFixture, public ::testing::WithParamInterface<const char*> {};
+using ZelconvSkinFlagsTest = ZelconvSkinFixture;
+
+// The bind pose, and poses of every animation, from the file and from assimp.
+void ExpectPosesAsAssimp(const fs::path& input, const zeltest::SParsedZel& file)
+{
+    Assimp::Importer importer;
+    std::string error;
+    const aiScene* scene = zelconv::ImportScene(importer, input.string(), error);
+    ASSERT_NE(scene, nullptr) << error;
+
+    // The bind pose, then in every animation its last key time and five key
+    // times of its busiest channel.
+    const AABBox3f bind = AssimpPosedBox(*scene, nullptr, 0);
+    const float tolerance = 1e-3f * Diagonal(bind) + 1e-5f;
+    EXPECT_LE(Distance(FilePosedBox(file, nullptr, 0), bind), tolerance);
+    bool moved = scene->mNumAnimations == 0;
+    for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
+        const aiAnimation& source = *scene->mAnimations[a];
+        double end = 0;
+        const aiNodeAnim* busiest = nullptr;
+        std::vector<double> busiestTimes;
+        for (unsigned c = 0; c < source.mNumChannels; ++c) {
+            const std::set<double> times = KeyTimes(*source.mChannels[c]);
+            end = std::max(end, *times.rbegin());
+            if (!busiest || times.size() > busiestTimes.size()) {
+                busiest = source.mChannels[c];
+                busiestTimes.assign(times.begin(), times.end());
+            }
+        }
+        std::vector<double> samples{end};
+        for (std::size_t k = 1; k < 6 && !busiestTimes.empty(); ++k)
+            samples.push_back(busiestTimes[busiestTimes.size() * k / 6]);
+        for (double ticks : samples) {
+            const AABBox3f expected = AssimpPosedBox(*scene, &source, ticks);
+            // Fitting triangles to four bones changes the pose only a little.
+            EXPECT_LE(Distance(AssimpPosedBox(*scene, &source, ticks, false), expected), 1e-2f * Diagonal(bind));
+            const AABBox3f posed =
+                FilePosedBox(file, &file.m_Animations[a], static_cast<float>(ticks / TicksPerSecond(source)));
+            EXPECT_LE(Distance(posed, expected), tolerance)
+                << "animation " << a << " at " << ticks << " ticks: box (" << posed.min.x << ", " << posed.min.y << ", "
+                << posed.min.z << ")-(" << posed.max.x << ", " << posed.max.y << ", " << posed.max.z << "), assimp's ("
+                << expected.min.x << ", " << expected.min.y << ", " << expected.min.z << ")-(" << expected.max.x << ", "
+                << expected.max.y << ", " << expected.max.z << ")";
+            moved = moved || Distance(expected, bind) > 10 * tolerance;
+        }
+    }
+    EXPECT_TRUE(moved) << "no pose of the animations moves the box: the comparison would prove nothing";
+}
 
 } // namespace
 
@@ -533,48 +583,7 @@ TEST_P(ZelconvSkinTest, PosesAsAssimpPosesThem)
 {
     zeltest::SParsedZel file;
     ASSERT_NO_FATAL_FAILURE(Convert(GetParam(), "", file));
-    Assimp::Importer importer;
-    std::string error;
-    const aiScene* scene = zelconv::ImportScene(importer, (m_Models / GetParam()).string(), error);
-    ASSERT_NE(scene, nullptr) << error;
-
-    // The bind pose, then in every animation its last key time and five key
-    // times of its busiest channel.
-    const AABBox3f bind = AssimpPosedBox(*scene, nullptr, 0);
-    const float tolerance = 1e-3f * Diagonal(bind) + 1e-5f;
-    EXPECT_LE(Distance(FilePosedBox(file, nullptr, 0), bind), tolerance);
-    bool moved = scene->mNumAnimations == 0;
-    for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
-        const aiAnimation& source = *scene->mAnimations[a];
-        double end = 0;
-        const aiNodeAnim* busiest = nullptr;
-        std::vector<double> busiestTimes;
-        for (unsigned c = 0; c < source.mNumChannels; ++c) {
-            const std::set<double> times = KeyTimes(*source.mChannels[c]);
-            end = std::max(end, *times.rbegin());
-            if (!busiest || times.size() > busiestTimes.size()) {
-                busiest = source.mChannels[c];
-                busiestTimes.assign(times.begin(), times.end());
-            }
-        }
-        std::vector<double> samples{end};
-        for (std::size_t k = 1; k < 6 && !busiestTimes.empty(); ++k)
-            samples.push_back(busiestTimes[busiestTimes.size() * k / 6]);
-        for (double ticks : samples) {
-            const AABBox3f expected = AssimpPosedBox(*scene, &source, ticks);
-            // Fitting triangles to four bones changes the pose only a little.
-            EXPECT_LE(Distance(AssimpPosedBox(*scene, &source, ticks, false), expected), 1e-2f * Diagonal(bind));
-            const AABBox3f posed =
-                FilePosedBox(file, &file.m_Animations[a], static_cast<float>(ticks / TicksPerSecond(source)));
-            EXPECT_LE(Distance(posed, expected), tolerance)
-                << "animation " << a << " at " << ticks << " ticks: box (" << posed.min.x << ", " << posed.min.y << ", "
-                << posed.min.z << ")-(" << posed.max.x << ", " << posed.max.y << ", " << posed.max.z << "), assimp's ("
-                << expected.min.x << ", " << expected.min.y << ", " << expected.min.z << ")-(" << expected.max.x << ", "
-                << expected.max.y << ", " << expected.max.z << ")";
-            moved = moved || Distance(expected, bind) > 10 * tolerance;
-        }
-    }
-    EXPECT_TRUE(moved) << "no pose of the animations moves the box: the comparison would prove nothing";
+    ExpectPosesAsAssimp(m_Models / GetParam(), file);
 }
 
 // glTF 2.0 with a skin; DirectX .x with four influences a vertex and bones
@@ -584,4 +593,38 @@ TEST_P(ZelconvSkinTest, PosesAsAssimpPosesThem)
 INSTANTIATE_TEST_SUITE_P(SkinnedModels, ZelconvSkinTest,
                          ::testing::Values("glTF2/simple_skin/simple_skin.gltf", "X/anim_test.x", "X/Testwuson.X",
                                            "X/BCN_Epileptic.X", "MD5/SimpleCube.md5mesh",
-                                           "FBX/animation_with_skeleton.fbx", "FBX/huesitos.fbx"));
+                                           "FBX/animation_with_skeleton.fbx", "FBX/huesitos.fbx",
+                                           "Collada/box_nested_animation.dae"));
+
+// Without bones, each mesh follows its node: 64 boxes animated rigidly.
+TEST_F(ZelconvSkinFlagsTest, AnimatedOutputOfAModelWithoutBonesMovesItsNodes)
+{
+    zeltest::SParsedZel file;
+    const char* model = "Collada/anims_with_full_rotations_between_keys.DAE";
+    ASSERT_NO_FATAL_FAILURE(Convert(model, "--animated ", file));
+    EXPECT_EQ(file.m_Bones.size(), 64u);
+    for (const zeltest::SParsedBone& bone : file.m_Bones)
+        EXPECT_EQ(bone.m_Offset, Mat4f::Identity());
+    ExpectPosesAsAssimp(m_Models / model, file);
+}
+
+TEST_F(ZelconvSkinFlagsTest, TheFlagsChooseTheKindOfOutput)
+{
+    const fs::path output = m_Dir / "out.zelm";
+    SRun run = RunZelconv("--static " + Quoted(m_Models / "X/Testwuson.X") + " " + Quoted(output), m_Dir / "log.txt");
+    ASSERT_EQ(run.m_Exit, 0) << run.m_Output;
+    zeltest::SParsedFile parsed;
+    std::string error;
+    ASSERT_TRUE(zeltest::ParseZelm(zeltest::ReadFileBytes(output.string()), parsed, error)) << error;
+    EXPECT_EQ(parsed.m_Type, 0x0C3Au);
+
+    // A static model as an animated one: one bone, following the mesh's node.
+    zeltest::SParsedZel file;
+    ASSERT_NO_FATAL_FAILURE(Convert("X/test.x", "--animated ", file));
+    ASSERT_EQ(file.m_Bones.size(), 1u);
+    EXPECT_TRUE(file.m_Animations.empty());
+    ExpectPosesAsAssimp(m_Models / "X/test.x", file);
+
+    run = RunZelconv("--skinned " + Quoted(m_Models / "X/test.x") + " " + Quoted(output), m_Dir / "log.txt");
+    EXPECT_EQ(run.m_Exit, 2) << run.m_Output;
+}
