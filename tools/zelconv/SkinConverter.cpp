@@ -230,23 +230,26 @@ SZelSubMesh CSkinConverter::BuildSubMesh(SPending& pending)
     }
 
     const SZelmMaterial material = m_Materials.Convert(pending.m_Material);
-    std::copy(material.m_Diffuse, material.m_Diffuse + 4, sub.m_Material);
-    std::copy(material.m_Ambient, material.m_Ambient + 4, sub.m_Material + 4);
-    std::copy(material.m_Specular, material.m_Specular + 4, sub.m_Material + 8);
-    if (pending.m_Material < m_Scene.mNumMaterials) {
-        aiColor4D emissive(0, 0, 0, 0);
-        if (aiGetMaterialColor(m_Scene.mMaterials[pending.m_Material], AI_MATKEY_COLOR_EMISSIVE, &emissive) ==
-            AI_SUCCESS) {
-            sub.m_Material[12] = emissive.r;
-            sub.m_Material[13] = emissive.g;
-            sub.m_Material[14] = emissive.b;
-        }
-    }
-    sub.m_Material[16] = material.m_Power;
+    FillMaterial(material, pending.m_Material, sub.m_Material);
     sub.m_Declaration = DeclarationName(sub.m_WeightCount, pending.m_Textured);
     sub.m_RenderSeting = RenderSetingName(material);
     if (!material.m_Texture.empty()) sub.m_Textures.push_back(material.m_Texture);
     return sub;
+}
+
+void CSkinConverter::FillMaterial(const SZelmMaterial& material, unsigned index, float (&out)[17]) const
+{
+    std::copy(material.m_Diffuse, material.m_Diffuse + 4, out);
+    std::copy(material.m_Ambient, material.m_Ambient + 4, out + 4);
+    std::copy(material.m_Specular, material.m_Specular + 4, out + 8);
+    aiColor4D emissive(0, 0, 0, 0);
+    if (index < m_Scene.mNumMaterials &&
+        aiGetMaterialColor(m_Scene.mMaterials[index], AI_MATKEY_COLOR_EMISSIVE, &emissive) == AI_SUCCESS) {
+        out[12] = emissive.r;
+        out[13] = emissive.g;
+        out[14] = emissive.b;
+    }
+    out[16] = material.m_Power;
 }
 
 void CSkinConverter::ConvertAnimations(std::vector<SZelAnimation>& out)

@@ -63,6 +63,9 @@ class CSkinConverter {
     void AppendMesh(const aiMesh& mesh, const aiNode& node);
     std::vector<SSkinWeights> VertexWeights(const aiMesh& mesh, const aiNode& node);
     SZelSubMesh BuildSubMesh(SPending& pending);
+    // The device material: the entry's colours, the source's emissive colour
+    // (emissive alpha 0), the power.
+    void FillMaterial(const SZelmMaterial& material, unsigned index, float (&out)[17]) const;
     void ConvertAnimations(std::vector<SZelAnimation>& out);
 
     const aiScene& m_Scene;
