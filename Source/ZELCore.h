@@ -45,9 +45,10 @@
 // Model files.
 #include "Render/MeshLoader/MeshLoader.h"
 
-// Windows, messages, keys and the window system.
+// Windows, messages, keys, device contexts and the window system.
 #include "Platform/Window/WindowApi.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Window/WindowSystem.h"
 
@@ -77,9 +78,21 @@
 #include "Render/RenderSystem/DevInitParams.h"
 #include "Render/RenderSystem/RenderSystem.h"
 
+// Fonts: handles, the font registry and its records.
+#include "Render/FontManager/FontInfo.h"
+#include "Render/FontManager/Font.h"
+#include "Render/FontManager/FontManager.h"
+
 // Keyframe tracks, animation sets, frame trees and bones.
 #include "Animation/KeyFrame.h"
 #include "Animation/AnimationKey.h"
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+
+// Keyboard and mouse: the DirectInput devices and the input system over them.
+#include "Platform/Input/DirectInputKeys.h"
+#include "Platform/Input/DirectInput8.h"
+#include "Input/InputKeyboard.h"
+#include "Input/InputMouse.h"
+#include "Input/InputSystem.h"
