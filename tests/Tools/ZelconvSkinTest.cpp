@@ -20,6 +20,7 @@
 #include "Core/Math/AABBox3.h"
 #include "SceneImport.h"
 #include "ZelBodyParser.h"
+#include "ZelPose.h"
 #include "ZelmBodyParser.h"
 
 using zelmath::AABBox3f;
@@ -234,84 +235,14 @@ std::set<double> KeyTimes(const aiNodeAnim& c)
     return times;
 }
 
-// ---- the file's side: the engine's evaluation of tracks, frames and skin ----
-
-Mat4f Blend(const Mat4f& a, const Mat4f& b, float f)
-{
-    Mat4f out;
-    for (int i = 0; i < 16; ++i)
-        out.m[i] = (1 - f) * a.m[i] + f * b.m[i];
-    return out;
-}
-
-// A track at a time: past the end (or with one key) the last key; else the
-// interval of the last key at or before the time, blended linearly.
-Mat4f TrackAt(const zeltest::SParsedTrack& track, float t)
-{
-    const auto& keys = track.m_Keys;
-    if (keys.size() == 1 || t > keys.back().m_Time) return keys.back().m_Matrix;
-    std::size_t i = 0;
-    while (i + 2 < keys.size() && keys[i + 1].m_Time <= t)
-        ++i;
-    const float f = (t - keys[i].m_Time) / (keys[i + 1].m_Time - keys[i].m_Time);
-    return Blend(keys[i].m_Matrix, keys[i + 1].m_Matrix, f);
-}
-
-void CombineFrames(const zeltest::SParsedFrame& frame, const Mat4f* parent, const std::map<std::string, Mat4f>& locals,
-                   std::map<std::string, Mat4f>& out)
-{
-    const auto local = locals.find(frame.m_Name);
-    const Mat4f own = local != locals.end() ? local->second : frame.m_Transform;
-    const Mat4f combined = parent ? own * *parent : own;
-    out.emplace(frame.m_Name, combined);
-    for (const zeltest::SParsedFrame& child : frame.m_Children)
-        CombineFrames(child, &combined, locals, out);
-}
-
-Vec3f Transform(const Vec3f& v, const Mat4f& m)
-{
-    return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8] + m.m[12], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9] + m.m[13],
-            v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10] + m.m[14]};
-}
+// ---- the file's side, posed as the engine and the device pose it ----
 
 AABBox3f FilePosedBox(const zeltest::SParsedZel& file, const zeltest::SParsedAnimation* a, float t)
 {
-    std::map<std::string, Mat4f> locals;
-    if (a) {
-        for (const zeltest::SParsedTrack& track : a->m_Tracks)
-            locals[track.m_Frame] = TrackAt(track, t);
-    }
-    std::map<std::string, Mat4f> combined;
-    CombineFrames(file.m_Root, nullptr, locals, combined);
-    std::vector<Mat4f> finals;
-    for (const zeltest::SParsedBone& bone : file.m_Bones)
-        finals.push_back(bone.m_Offset * combined.at(bone.m_Name));
-
-    AABBox3f box{};
-    bool first = true;
-    for (const zeltest::SParsedSubMesh& sub : file.m_SubMeshes) {
-        const zeltest::SParsedStream& s = sub.m_Streams.at(0);
-        const std::size_t weights = s.m_Stride - 6;
-        for (const zeltest::SParsedGroup& g : sub.m_Groups) {
-            for (std::size_t v = g.m_Start; v < g.m_Start + 3 * g.m_Triangles; ++v) {
-                const float* rec = &s.m_Values[v * s.m_Stride];
-                const Vec3f p{rec[0], rec[1], rec[2]};
-                // The device blends matrices 0 to P-1; the last takes what
-                // the weights before it leave.
-                Vec3f out{0, 0, 0};
-                float rest = 1;
-                for (std::size_t slot = 0; slot < g.m_Bones.size(); ++slot) {
-                    const float w = slot + 1 == g.m_Bones.size() ? rest : (slot < weights ? rec[3 + slot] : 0.0f);
-                    rest -= w;
-                    const Vec3f q = Transform(p, finals.at(g.m_Bones[slot]));
-                    out = {out.x + w * q.x, out.y + w * q.y, out.z + w * q.z};
-                }
-                if (first) box = AABBox3f::FromPoint(out);
-                box.AddPoint(out);
-                first = false;
-            }
-        }
-    }
+    const std::vector<Vec3f> posed = zeltest::PosedVertices(file, zeltest::BoneFinals(file, a, t));
+    AABBox3f box = AABBox3f::FromPoint(posed.at(0));
+    for (const Vec3f& p : posed)
+        box.AddPoint(p);
     return box;
 }
 
