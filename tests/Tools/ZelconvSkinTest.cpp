@@ -81,18 +81,21 @@ aiQuaternion RotationAt(const aiQuatKey* keys, unsigned count, double t)
 
 // Global node transforms (assimp's column-vector convention) at t ticks.
 void PoseNodes(const aiNode& node, const aiAnimation* a, double t, const aiMatrix4x4& parent,
-               std::map<std::string, aiMatrix4x4>& out)
+               std::map<std::string, aiMatrix4x4>& out, std::map<const aiNode*, aiMatrix4x4>& byNode)
 {
     aiMatrix4x4 local = node.mTransformation;
-    if (const aiNodeAnim* c = a ? ChannelOf(*a, node) : nullptr) {
+    // A channel moves the first node of its name, as a lookup by name finds it.
+    const bool first = out.count(node.mName.C_Str()) == 0;
+    if (const aiNodeAnim* c = a && first ? ChannelOf(*a, node) : nullptr) {
         local = aiMatrix4x4(VectorAt(c->mScalingKeys, c->mNumScalingKeys, t, aiVector3D(1, 1, 1)),
                             RotationAt(c->mRotationKeys, c->mNumRotationKeys, t),
                             VectorAt(c->mPositionKeys, c->mNumPositionKeys, t, aiVector3D(0, 0, 0)));
     }
     const aiMatrix4x4 global = parent * local;
     out.emplace(node.mName.C_Str(), global); // the first node of a name, as a lookup finds it
+    byNode[&node] = global;
     for (unsigned i = 0; i < node.mNumChildren; ++i)
-        PoseNodes(*node.mChildren[i], a, t, global, out);
+        PoseNodes(*node.mChildren[i], a, t, global, out, byNode);
 }
 
 struct SMeshUse {
@@ -184,7 +187,8 @@ void FitTriangle(std::vector<SWeight>* corners[3])
 AABBox3f AssimpPosedBox(const aiScene& scene, const aiAnimation* a, double t, bool fitTriangles = true)
 {
     std::map<std::string, aiMatrix4x4> nodes;
-    PoseNodes(*scene.mRootNode, a, t, aiMatrix4x4(), nodes);
+    std::map<const aiNode*, aiMatrix4x4> byNode;
+    PoseNodes(*scene.mRootNode, a, t, aiMatrix4x4(), nodes, byNode);
     std::vector<SMeshUse> uses;
     std::set<const aiMesh*> seen;
     MeshUses(scene, *scene.mRootNode, seen, uses);
@@ -192,7 +196,7 @@ AABBox3f AssimpPosedBox(const aiScene& scene, const aiAnimation* a, double t, bo
     bool first = true;
     for (const SMeshUse& use : uses) {
         const auto weights = MeshWeights(*use.m_Mesh, nodes);
-        const aiMatrix4x4 own = nodes.at(use.m_Node->mName.C_Str());
+        const aiMatrix4x4 own = byNode.at(use.m_Node);
         for (unsigned f = 0; f < use.m_Mesh->mNumFaces; ++f) {
             const aiFace& face = use.m_Mesh->mFaces[f];
             if (face.mNumIndices != 3) continue;
@@ -558,4 +562,34 @@ TEST_F(ZelconvSkinFlagsTest, TheFlagsChooseTheKindOfOutput)
 
     run = RunZelconv("--skinned " + Quoted(m_Models / "X/test.x") + " " + Quoted(output), m_Dir / "log.txt");
     EXPECT_EQ(run.m_Exit, 2) << run.m_Output;
+}
+
+// Two nodes of one name, each drawing the same mesh: the second frame gets a
+// name of its own, so that its copy of the mesh follows it and not the first.
+TEST_F(ZelconvSkinFlagsTest, ANodeOfATakenNameGetsItsOwnFrameName)
+{
+    const fs::path input = m_Dir / "twins.gltf";
+    std::ofstream(input) << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],)"
+                            R"("nodes":[{"name":"part","mesh":0},{"name":"part","mesh":0,"translation":[5,0,0]}],)"
+                            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+                            R"("buffers":[{"uri":"data:application/octet-stream;base64,)"
+                            R"(AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA","byteLength":36}],)"
+                            R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+                            R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+                            R"("min":[0,0,0],"max":[1,1,0]}]})";
+    const fs::path output = m_Dir / "twins.zel";
+    const SRun run = RunZelconv("--animated " + Quoted(input) + " " + Quoted(output), m_Dir / "log.txt");
+    ASSERT_EQ(run.m_Exit, 0) << run.m_Output;
+    zeltest::SParsedZel file;
+    std::string error;
+    ASSERT_TRUE(zeltest::ParseZel(zeltest::ReadFileBytes(output.string()), file, error)) << error;
+    ASSERT_EQ(file.m_Root.m_Children.size(), 2u);
+    EXPECT_EQ(file.m_Root.m_Children[0].m_Name, "part");
+    EXPECT_EQ(file.m_Root.m_Children[1].m_Name, "part_1");
+    ASSERT_EQ(file.m_Bones.size(), 2u);
+    EXPECT_EQ(file.m_Bones[1].m_Name, "part_1");
+    const AABBox3f box = FilePosedBox(file, nullptr, 0);
+    EXPECT_EQ(box.min.x, 0.0f);
+    EXPECT_EQ(box.max.x, 6.0f);
+    ExpectPosesAsAssimp(input, file);
 }
