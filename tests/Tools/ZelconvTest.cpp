@@ -331,8 +331,8 @@ TEST_F(ZelconvTest, FailuresAreReportedWithTheirExitCodes)
         int exit;
         std::string message;
     } cases[] = {
-        {"", 2, "usage: zelconv IN OUT"},
-        {Quoted(m_Models / "OBJ/box.obj"), 2, "usage: zelconv IN OUT"},
+        {"", 2, "usage: zelconv [--static | --animated] IN OUT"},
+        {Quoted(m_Models / "OBJ/box.obj"), 2, "usage: zelconv [--static | --animated] IN OUT"},
         {Quoted(m_Dir / "missing.obj") + " " + Quoted(m_Dir / "out.zelm"), 1, "missing.obj"},
         {Quoted(garbage) + " " + Quoted(m_Dir / "out.zelm"), 1, "garbage.obj"},
         {Quoted(m_Models / "OBJ/testpoints.obj") + " " + Quoted(m_Dir / "out.zelm"), 1, "testpoints.obj"},
