@@ -83,3 +83,5 @@
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+#include "Animation/AnimationController.h"
+#include "Render/MeshManager/AnimationMesh.h"
