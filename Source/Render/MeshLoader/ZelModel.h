@@ -61,7 +61,8 @@ struct SZelModel {
     CAnimationController m_Controller;
 };
 
-// The deepest frame tree read: the frame code walks trees by recursion.
+// The most levels of frames read, the root's included: the frame code walks
+// trees by recursion.
 constexpr int kMaxZelFrameDepth = 64;
 
 // The body readers of the variant. Each takes the cursor by reference, leaves

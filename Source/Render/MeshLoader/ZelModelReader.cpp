@@ -200,7 +200,7 @@ EFrameRead ReadFrame(CByteReader& cursor, CAnimationFrame& frame, int depth)
     uint32_t children = 0;
     if (!ReadCount(cursor, kMinFrameBytes, children)) return EFrameRead::Failed;
     if (children > 0 && depth + 1 >= kMaxZelFrameDepth) {
-        ZEL_ERROR("Frame tree deeper than %i frames.", kMaxZelFrameDepth);
+        ZEL_ERROR("Frame tree deeper than %i levels.", kMaxZelFrameDepth);
         return EFrameRead::Failed;
     }
     frame.m_Children.resize(children);
