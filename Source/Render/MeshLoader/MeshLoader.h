@@ -140,6 +140,9 @@ class CMeshLoader {
     ZELRESULT LoadAnimationMesh(const unsigned short* file, SAnimationMeshInfo& record, int number,
                                 bool loadTextures, bool uniqueTextures);
 
+    // Number of models of an animated model file; 0 for other files and when
+    // the file cannot be read.
+    DWORD GetCountAnimationModel(const unsigned short* file);
     // One model of an animated model file, read and checked as the body
     // readers read it but without making anything: the sub-meshes only, or
     // everything when animated. 1, or 0 after reporting why. The streams point

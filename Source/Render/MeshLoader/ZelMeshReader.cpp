@@ -110,6 +110,12 @@ ZELRESULT CMeshLoader::ReadZelModel(int number, bool animated, SZelModel& model)
     return 0;
 }
 
+DWORD CMeshLoader::GetCountAnimationModel(const unsigned short* file)
+{
+    if (TestFile(file) != 0 || m_TypeFile != TypeZel) return 0;
+    return HeaderCount();
+}
+
 int CMeshLoader::GetAnimationModel(const unsigned short* file, int number, bool animated, SZelModel& out)
 {
     if (TestFile(file) != 0) {
