@@ -53,7 +53,8 @@ void PlayEveryAnimation(zelcore::SZelModel& model)
             controller.SetTime(time);
             tree.UpdateMatrix(nullptr);
             for (zelcore::SAnimationBone& bone : model.m_Bones)
-                if (bone.m_pCombinedMatrix != nullptr) bone.m_FinalMatrix = bone.m_OffsetMatrix * *bone.m_pCombinedMatrix;
+                if (bone.m_pCombinedMatrix != nullptr)
+                    bone.m_FinalMatrix = bone.m_OffsetMatrix * *bone.m_pCombinedMatrix;
         }
     }
 }

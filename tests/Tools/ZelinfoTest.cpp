@@ -38,8 +38,8 @@ class ZelinfoTest : public ::testing::Test {
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         const fs::path log = m_Dir / "out.txt";
-        const std::string command = std::string("ZELCORE_QUIET_DEBUG=1 \"") + ZELINFO_EXE + "\" \"" +
-                                    file.string() + "\" > \"" + log.string() + "\" 2>&1";
+        const std::string command = std::string("ZELCORE_QUIET_DEBUG=1 \"") + ZELINFO_EXE + "\" \"" + file.string() +
+                                    "\" > \"" + log.string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         SZelinfoRun run;
         run.m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,8 +65,8 @@ TEST_F(ZelinfoTest, PrintsSubMeshesBonesFramesAndAnimations)
           "sub-mesh 0: 12 vertices, declaration \"XYZB1Normal\", setting \"MT_DIFFUSE_SOLID\"",
           "stream 0: type 1 (28 bytes), 12 vertices", "texture 0: \"skin.png\"",
           "bone group 0: start 0, 2 triangles, palette {0}", "bone group 1: start 6, 2 triangles, palette {0, 1}",
-          "bones     2", "bone 1: \"Arm\"", "      \"Root\"\n        \"Arm\"\n          \"Hand\"\n",
-          "animations 1", "animation 0: \"Bend\", 1 track(s)", "track 0: frame \"Arm\", 2 key(s), time 0 to 1"})
+          "bones     2", "bone 1: \"Arm\"", "      \"Root\"\n        \"Arm\"\n          \"Hand\"\n", "animations 1",
+          "animation 0: \"Bend\", 1 track(s)", "track 0: frame \"Arm\", 2 key(s), time 0 to 1"})
         EXPECT_NE(std::string::npos, run.m_Output.find(line)) << line << "\n" << run.m_Output;
 }
 

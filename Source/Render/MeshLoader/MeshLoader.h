@@ -137,8 +137,8 @@ class CMeshLoader {
     // One animated model into an animated record: its sub-meshes, bones, frame
     // tree and animations. The record's model number is left as it was. 0, or
     // 0x80004005 after reporting why.
-    ZELRESULT LoadAnimationMesh(const unsigned short* file, SAnimationMeshInfo& record, int number,
-                                bool loadTextures, bool uniqueTextures);
+    ZELRESULT LoadAnimationMesh(const unsigned short* file, SAnimationMeshInfo& record, int number, bool loadTextures,
+                                bool uniqueTextures);
 
     // Number of models of an animated model file; 0 for other files and when
     // the file cannot be read.
@@ -200,8 +200,7 @@ class CMeshLoader {
     ZELRESULT LoadMeshFromEff(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures,
                               bool keepColours);
     ZELRESULT LoadMeshFromZel(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures);
-    ZELRESULT LoadAnimationMeshFromZel(SAnimationMeshInfo& record, int number, bool loadTextures,
-                                       bool uniqueTextures);
+    ZELRESULT LoadAnimationMeshFromZel(SAnimationMeshInfo& record, int number, bool loadTextures, bool uniqueTextures);
     ZELRESULT LoadMeshFromZelp(SBaseMeshInfo* record, int number);
     ZELRESULT LoadMeshFromZelt(SBaseMeshInfo* record, int number);
     ZELRESULT ConvertZelmToFlash(const unsigned short* outFile, float a, float b);
@@ -249,11 +248,9 @@ class CMeshLoader {
     // Reads and checks model number of the cached animated file.
     ZELRESULT ReadZelModel(int number, bool animated, SZelModel& model) const;
     bool MakeStreamZel(const SZelStream& stream, CVertexBuffer& buffer) const;
-    ZELRESULT MakeSubMeshZel(const SZelSubMesh& planned, CSubMesh& sub, bool loadTextures,
-                             bool uniqueTextures) const;
+    ZELRESULT MakeSubMeshZel(const SZelSubMesh& planned, CSubMesh& sub, bool loadTextures, bool uniqueTextures) const;
     // Replaces the record's sub-meshes with those of the model.
-    ZELRESULT MakeSubMeshesZel(const SZelModel& model, SMeshInfo& record, bool loadTextures,
-                               bool uniqueTextures) const;
+    ZELRESULT MakeSubMeshesZel(const SZelModel& model, SMeshInfo& record, bool loadTextures, bool uniqueTextures) const;
     ZELRESULT LoadStaticMesh(const SStaticVariant& variant, SBaseMeshInfo* record, int number, bool loadTextures,
                              bool uniqueTextures, bool keepColours);
     // The model record's name, transform and box into record.

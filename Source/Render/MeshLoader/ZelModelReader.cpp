@@ -27,12 +27,9 @@ constexpr std::size_t kMinTrackBytes = kNameBytes + 4;
 constexpr std::size_t kKeyBytes = 4 + kMatrixBytes;
 
 const SZelVertexType kVertexTypes[] = {
-    {24, 0x012, ZW("Create vertex buffer. Type SVertex")},
-    {28, 0x016, ZW("Create vertex buffer. Type SVertexB1")},
-    {32, 0x018, ZW("Create vertex buffer. Type SVertexB2")},
-    {36, 0x01A, ZW("Create vertex buffer. Type SVertexB3")},
-    {40, 0x01C, ZW("Create vertex buffer. Type SVertexB4")},
-    {4, 0x040, ZW("Create vertex buffer. Type Color")},
+    {24, 0x012, ZW("Create vertex buffer. Type SVertex")},      {28, 0x016, ZW("Create vertex buffer. Type SVertexB1")},
+    {32, 0x018, ZW("Create vertex buffer. Type SVertexB2")},    {36, 0x01A, ZW("Create vertex buffer. Type SVertexB3")},
+    {40, 0x01C, ZW("Create vertex buffer. Type SVertexB4")},    {4, 0x040, ZW("Create vertex buffer. Type Color")},
     {8, 0x100, ZW("Create vertex buffer. Type STextureCoord")},
 };
 
@@ -281,8 +278,7 @@ ZELRESULT CheckBonePalettesZel(const SZelModel& model)
         for (const SBoneGroup& group : sub.m_BoneGroups) {
             for (const uint32_t bone : group.m_Bones) {
                 if (bone == SBoneGroup::kUnusedSlot || bone < bones) continue;
-                ZEL_ERROR("Invalid bone index %i. Count bones = %i", static_cast<int>(bone),
-                          static_cast<int>(bones));
+                ZEL_ERROR("Invalid bone index %i. Count bones = %i", static_cast<int>(bone), static_cast<int>(bones));
                 return ZEL_FAIL;
             }
         }

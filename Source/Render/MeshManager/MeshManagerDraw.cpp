@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "Core/Report.h"
+#include "Render/Material/MaterialBind.h"
 #include "Render/MeshManager/AnimationMesh.h"
 #include "Render/MeshManager/AnimationMeshInfo.h"
-#include "Render/Material/MaterialBind.h"
 #include "Render/MeshManager/MeshInfo.h"
 #include "Render/RenderSetingsManager/RenderSetingsManager.h"
 #include "Render/VertexBufferManager/VertexBufferManager.h"

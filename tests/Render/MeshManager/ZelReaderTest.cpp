@@ -263,8 +263,7 @@ const SCorruptCase kCorruptCases[] = {
      "Load sub mesh number = 0."},
     {"VertexCountPastTheBytes", [](SZelFile& f) { Put(f, f.records[0].mesh + kVertexCount, 1u << 28); },
      "Invalid count vertex buffer."},
-    {"VertexTypeSeven", [](SZelFile& f) { Put(f, f.records[0].mesh + kVertexType, 7); },
-     "Invalid type vertex buffer."},
+    {"VertexTypeSeven", [](SZelFile& f) { Put(f, f.records[0].mesh + kVertexType, 7); }, "Invalid type vertex buffer."},
     {"DeclarationNameWithoutTerminator",
      [](SZelFile& f) {
          for (std::size_t i = 0; i < 200; ++i)
@@ -288,8 +287,7 @@ const SCorruptCase kCorruptCases[] = {
     {"ChildCountPastTheBytes", [](SZelFile& f) { Put(f, f.records[0].frame + kFrameChildren, kHuge); },
      "Invalid info frame."},
     {"GrandchildCountPastTheBytes",
-     [](SZelFile& f) { Put(f, f.records[0].frame + kFirstChild + kFrameChildren, 1u << 16); },
-     "Load child frame."},
+     [](SZelFile& f) { Put(f, f.records[0].frame + kFirstChild + kFrameChildren, 1u << 16); }, "Load child frame."},
     {"AnimationCountPastTheBytes", [](SZelFile& f) { Put(f, f.records[0].animation, 1u << 20); },
      "Invalid info animation."},
     {"TrackCountPastTheBytes", [](SZelFile& f) { Put(f, f.records[0].animation + kTrackCount, kHuge); },
@@ -299,9 +297,7 @@ const SCorruptCase kCorruptCases[] = {
     {"NegativeKeyTime", [](SZelFile& f) { PutFloat(f, f.records[0].animation + kFirstKeyTime, -1.0f); },
      "Load animation key. Number key = 0"},
     {"KeyTimeNotANumber",
-     [](SZelFile& f) {
-         PutFloat(f, f.records[0].animation + kFirstKeyTime, std::numeric_limits<float>::quiet_NaN());
-     },
+     [](SZelFile& f) { PutFloat(f, f.records[0].animation + kFirstKeyTime, std::numeric_limits<float>::quiet_NaN()); },
      "Invalid info animation."},
     {"FrameTreeTooDeep", [](SZelFile& f) { f = BuildZel({DeepTree(kMaxZelFrameDepth - 1)}); },
      "Frame tree deeper than 64 levels."},
