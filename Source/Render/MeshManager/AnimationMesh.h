@@ -24,14 +24,19 @@ class CSubMesh;
 // Without an owner: GetSubMeshCount 0, GetSubMesh and PlayAnimation
 // 0x80004005, Update 0; nothing is reported. The manager must outlive its
 // handles.
+// The virtual members are declared in the order of their slots.
 class CAnimationMesh {
+  protected:
+    // Points every bone at the combined matrix of its frame in this handle's
+    // tree (null when the tree has no frame of the name).
+    virtual void UpdateBone();
+
   public:
     CAnimationMesh() = default;
     // A second handle on source's record (its count rises) with a pose of its
     // own that plays nothing; empty when source has no owner.
     CAnimationMesh(const CAnimationMesh& source);
     CAnimationMesh& operator=(const CAnimationMesh& source);
-    virtual ~CAnimationMesh();
 
     virtual DWORD GetVertexCount() const { return m_VertexCount; }
     virtual DWORD GetFacesCount() const { return m_FacesCount; }
@@ -50,6 +55,7 @@ class CAnimationMesh {
     // Gives the record back (destroyed at once when force is non-zero or the
     // record is not shared and no handle is left) and drops the pose; 0.
     virtual ZELRESULT Release(int force = 0);
+    virtual ~CAnimationMesh();
 
     int GetID() const { return m_ID; }
     CMeshManager* GetManager() const { return m_Manager; }
@@ -63,9 +69,6 @@ class CAnimationMesh {
   protected:
     friend class CMeshManager;
 
-    // Points every bone at the combined matrix of its frame in this handle's
-    // tree (null when the tree has no frame of the name).
-    virtual void UpdateBone();
     // Drops the frame tree, the controller and the bones.
     void DropPose();
 

@@ -194,6 +194,11 @@ struct SCorruptCase {
     const char* report;
 };
 
+void PrintTo(const SCorruptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 void Put(SZelFile& f, std::size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)

@@ -102,7 +102,10 @@ TEST_F(RenderAnimationMeshTest, TheBarBendsAtItsJointInTheSecondPose)
 
 TEST_F(RenderAnimationMeshTest, TheWorldMatrixPlacesTheSkinAndIsPutBackForTheNextDraw)
 {
-    OpenWith(zeltest::BendingBar());
+    // The root bone lifts its half a little, so matrix 0 differs from the world.
+    zeltest::SZelModelSpec model = zeltest::BendingBar();
+    model.bones[0].offset = zeltest::SZelMatrix::Translation(0, 0.1f, 0);
+    OpenWith(model);
     ASSERT_EQ(ZEL_OK, m_Mesh.PlayAnimation(ZW("Bend")));
     const zelmath::Mat4f world = zelmath::Mat4f::Translation(0.5f, 0.0f, 0.0f);
     m_Render->SetTransform(D3DTS_WORLD, &world);
