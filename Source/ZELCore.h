@@ -45,9 +45,10 @@
 // Model files.
 #include "Render/MeshLoader/MeshLoader.h"
 
-// Windows, messages, keys and the window system.
+// Windows, messages, keys, device contexts and the window system.
 #include "Platform/Window/WindowApi.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Window/WindowSystem.h"
 
@@ -77,6 +78,11 @@
 #include "Render/RenderSystem/DevInitParams.h"
 #include "Render/RenderSystem/RenderSystem.h"
 
+// Fonts: handles, the font registry and its records.
+#include "Render/FontManager/FontInfo.h"
+#include "Render/FontManager/Font.h"
+#include "Render/FontManager/FontManager.h"
+
 // Keyframe tracks, animation sets, frame trees and bones.
 #include "Animation/KeyFrame.h"
 #include "Animation/AnimationKey.h"
@@ -85,3 +91,19 @@
 #include "Animation/AnimationSet.h"
 #include "Animation/AnimationController.h"
 #include "Render/MeshManager/AnimationMesh.h"
+
+// Frame-by-frame model animations defined in XML.
+#include "Animation/AnimModelDesc.h"
+#include "Animation/InfoAnimModel.h"
+#include "Animation/ModelAnimationManager.h"
+
+// Keyboard and mouse: the DirectInput devices and the input system over them.
+#include "Platform/Input/DirectInputKeys.h"
+#include "Platform/Input/DirectInput8.h"
+#include "Input/InputKeyboard.h"
+#include "Input/InputMouse.h"
+#include "Input/InputSystem.h"
+
+// The sound library's root object and the core object that owns every subsystem.
+#include "Platform/Sound/SoundSystem.h"
+#include "Core/Core.h"

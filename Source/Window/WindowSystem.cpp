@@ -2,6 +2,7 @@
 #include "Window/WindowSystem.h"
 
 #include "Core/Report.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 
 namespace zelcore {

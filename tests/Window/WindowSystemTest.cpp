@@ -8,6 +8,7 @@
 
 #include "Platform/Debug/DebugOutput.h"
 #include "Platform/Text/WideConvert.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "Platform/Window/WindowSimulation.h"
 #include "Window/WindowSystem.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/Device/D3D9Types.h"
+#include "Platform/Unknown.h"
 
 class IDirect3D9;
 class IDirect3DDevice9;
@@ -28,17 +29,6 @@ struct SDeviceStatistics {
     DWORD LightEnables;
     DWORD Draws;
     DWORD Primitives;
-};
-
-class IUnknown {
-public:
-    // E_NOINTERFACE: this layer hands out interfaces only through their creators.
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObj) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
 };
 
 class IDirect3DResource9 : public IUnknown {

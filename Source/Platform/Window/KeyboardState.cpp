@@ -310,6 +310,13 @@ KeyTranslation ApplyKeyEvent(const SDL_KeyboardEvent& key)
     return out;
 }
 
+UINT ScanCodeOf(SDL_Scancode scancode)
+{
+    const KeyEntry* e = EntryOfScancode(scancode);
+    if (e == nullptr) return 0;
+    return e->scan | (e->extended ? 0xE000u : 0u);
+}
+
 void ApplyMouseButton(int virtualKey, bool down)
 {
     bool press = down && !Down(g_state.data(), virtualKey);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Input/InputEvents.h"
 #include "Platform/Text/WideConvert.h"
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowInternal.h"
@@ -212,6 +213,9 @@ void Pump()
         for (auto& [fn, user] : observers)
             fn(e, user);
         Translate(e);
+        // After the translation, so that the input devices see the focus the
+        // event left behind.
+        zelplat::input::FeedEvent(e);
     }
 }
 

@@ -1,32 +1,14 @@
-// System metrics with the classic Windows frame values, and the screen's device
-// context, whose only facts are the desktop's.
+// System metrics with the classic Windows frame values, and the desktop size
+// that they and the screen's device context report.
 #include <SDL.h>
 
 #include "Platform/Window/SystemMetrics.h"
 #include "Platform/Window/WindowObject.h"
 
-// A device context names the window it belongs to; the screen's names none.
-struct HDC__ {
-    HWND window;
-};
-
 namespace {
 
 int g_overrideWidth = 0;
 int g_overrideHeight = 0;
-HDC__ g_screenDc{nullptr};
-
-int DisplayRefreshRate()
-{
-    SDL_DisplayMode mode;
-    if (!zelplat::EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.refresh_rate == 0) return 60;
-    return mode.refresh_rate;
-}
-
-struct StockBrush {
-    int unused;
-};
-StockBrush g_brushes[NULL_BRUSH + 1];
 
 } // namespace
 
@@ -108,54 +90,4 @@ int GetSystemMetrics(int index)
     default:
         return 0;
     }
-}
-
-HDC GetDC(HWND hwnd)
-{
-    if (hwnd == nullptr || hwnd == GetDesktopWindow()) return &g_screenDc;
-    if (zelplat::SdlWindowOf(hwnd) == nullptr) return nullptr;
-    return new HDC__{hwnd};
-}
-
-HDC GetWindowDC(HWND hwnd)
-{
-    return GetDC(hwnd);
-}
-
-int ReleaseDC(HWND, HDC dc)
-{
-    if (dc == nullptr) return 0;
-    if (dc != &g_screenDc) delete dc;
-    return 1;
-}
-
-int GetDeviceCaps(HDC dc, int index)
-{
-    if (dc == nullptr) return 0;
-    int width = 0, height = 0;
-    switch (index) {
-    case HORZRES:
-        zelplat::DesktopSize(width, height);
-        return width;
-    case VERTRES:
-        zelplat::DesktopSize(width, height);
-        return height;
-    case BITSPIXEL:
-        return 32;
-    case PLANES:
-        return 1;
-    case LOGPIXELSX:
-    case LOGPIXELSY:
-        return 96;
-    case VREFRESH:
-        return DisplayRefreshRate();
-    default:
-        return 0;
-    }
-}
-
-HGDIOBJ GetStockObject(int index)
-{
-    if (index < WHITE_BRUSH || index > NULL_BRUSH) return nullptr;
-    return &g_brushes[index];
 }

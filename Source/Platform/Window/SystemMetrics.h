@@ -1,6 +1,6 @@
-// System metrics and the screen's device context. The frame metrics are the
-// classic Windows values; the screen size is SDL's desktop display mode of
-// display 0.
+// System metrics: the frame metrics are the classic Windows values; the
+// screen size is SDL's desktop display mode of display 0. Device contexts are
+// the gdi32 stand-in's (Platform/Gdi/Gdi.h).
 #pragma once
 
 #include "Platform/PlatformTypes.h"
@@ -40,34 +40,3 @@
 
 // Returns 0 for an index it does not know.
 int GetSystemMetrics(int index);
-
-struct HDC__;
-typedef HDC__* HDC;
-typedef void* HGDIOBJ;
-
-#define HORZRES 8
-#define VERTRES 10
-#define BITSPIXEL 12
-#define PLANES 14
-#define LOGPIXELSX 88
-#define LOGPIXELSY 90
-#define VREFRESH 116
-
-#define WHITE_BRUSH 0
-#define LTGRAY_BRUSH 1
-#define GRAY_BRUSH 2
-#define DKGRAY_BRUSH 3
-#define BLACK_BRUSH 4
-#define NULL_BRUSH 5
-
-// The device context of a window, or of the screen for null or the desktop
-// window. Null for a dead window. Release it with ReleaseDC.
-HDC GetDC(HWND hwnd);
-HDC GetWindowDC(HWND hwnd);
-// Returns 1 when the context was released, 0 for an unknown one.
-int ReleaseDC(HWND hwnd, HDC dc);
-// Screen facts for any context: HORZRES and VERTRES are the screen size, 96
-// pixels per inch, 32 bits per pixel. 0 for a null context or unknown index.
-int GetDeviceCaps(HDC dc, int index);
-// Stock brushes are tokens the layer never draws with; null for unknown ids.
-HGDIOBJ GetStockObject(int index);

@@ -41,6 +41,9 @@ struct KeyTranslation {
     bool system = false;
 };
 KeyTranslation ApplyKeyEvent(const SDL_KeyboardEvent& key);
+// The PC scan code (set 1) of the key at that position, with 0xE000 for an
+// extended key; 0 for a key the layout does not have.
+UINT ScanCodeOf(SDL_Scancode scancode);
 void ApplyMouseButton(int virtualKey, bool down);
 // MK_ flags of the buttons and modifiers now down.
 WPARAM MouseKeyFlags();

@@ -156,6 +156,7 @@ ZELRESULT CRenderSystem::CreateManagers(bool reinit)
         return ZEL_FAIL;
     if (!EnsureMeshManager(reinit)) return ZEL_FAIL;
     // The font manager follows the mesh manager (made and Init, or ReInit).
+    if (!CreateFontManager(reinit)) return ZEL_FAIL;
     if (!Ensure(m_LightManager, m_Device,
                 reinit ? ZW("ReInit. Null memory light manager.") : ZW("Init. Null memory light manager.")) ||
         (reinit && !Rebuild(m_LightManager, m_Device, ZW("ReInit. light manager ReInit"))))
@@ -240,6 +241,7 @@ void CRenderSystem::FreeUnused()
 {
     // Meshes first, as their records hold textures and vertex buffers; then fonts.
     if (m_MeshManager) m_MeshManager->FreeNullMemory();
+    FreeUnusedFonts();
     if (m_TextureManager) m_TextureManager->FreeNullMemory();
     if (m_VertexBufferManager) {
         m_VertexBufferManager->FreeNullMemory();
@@ -251,6 +253,7 @@ void CRenderSystem::FreeUnused()
 void CRenderSystem::DestroyManagers()
 {
     // The font manager goes before the mesh manager.
+    DestroyFontManager();
     Destroy(m_MeshManager);
     Destroy(m_RenderSetingsManager);
     Destroy(m_VertexBufferManager);

@@ -26,6 +26,8 @@ class CRenderSetingsManager;
 class CLightManager;
 class CAnimationMesh;
 class CMeshManager;
+class CFontManager;
+class CFont;
 class CMesh;
 class CMeshPoint;
 class CMeshTri;
@@ -131,6 +133,7 @@ class CRenderSystem {
     CTextureManager* GetTextureManager() const { return m_TextureManager; }
     CRenderSetingsManager* GetRenderSetingsManager() const { return m_RenderSetingsManager; }
     CMeshManager* GetMeshManager() const { return m_MeshManager; }
+    CFontManager* GetFontManager() const { return m_FontManager; }
 
     // Meshes (the mesh manager's members of the same names). Without the mesh
     // manager loads report "LoadMesh. Null mesh manager!!!", creations
@@ -217,6 +220,29 @@ class CRenderSystem {
     // Frees the unused records of every manager.
     void FreeNullMemory();
 
+    // Fonts: the font manager's members; failures are reported again here.
+    ZELRESULT AddResourceFont(const unsigned short* texture, const unsigned short* metrics);
+    ZELRESULT AddResourceFont(const unsigned short* texture, const unsigned short* effectTexture,
+                              const unsigned short* metrics);
+    ZELRESULT DeleteResourceFont(const unsigned short* name);
+    ZELRESULT CreateFontW(CFont& font, const unsigned short* name, int size, int bold, int inMemory, int resource,
+                          DWORD maxChars);
+    ZELRESULT GetTextLength(float& w, float& h, CFont& font, const unsigned short* text);
+    ZELRESULT GetCharLength(CFont& font, unsigned short c, float& w, float& h);
+    // Draws text in the 2D pixel space: laid out into the font's quads (see
+    // CFontManager::DrawTextW), then drawn with the font's text setting,
+    // material and atlas, after a shadow pass (mode 1: drawn where the text
+    // would be, the text then one pixel right and down, a world matrix that
+    // stays set) or an effect pass (mode 2, for fonts with an effect texture).
+    ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
+                        DWORD colour, DWORD mode, DWORD effectColour, DWORD flags);
+    ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
+                        DWORD colour, DWORD flags);
+    // The text in a 1000 by 800 rectangle whose top-left corner is (x, y);
+    // the point is given y first.
+    ZELRESULT DrawTextW(CFont& font, float y, float x, const unsigned short* text, DWORD colour, DWORD mode,
+                        DWORD effectColour);
+
     // Lights: the light manager's results (an ID, or 1 and 0); -1 or 0 without it.
     int CreateLight();
     int EnableLight(int id, bool enable);
@@ -271,6 +297,13 @@ class CRenderSystem {
     void Put2DMatrices();
     void ClearStreamCacheIfDirty();
     HRESULT SetWorld(const zelmath::Mat4f& world);
+    // The font manager's part in CreateManagers, FreeUnused and DestroyManagers.
+    bool CreateFontManager(bool reinit);
+    void FreeUnusedFonts();
+    void DestroyFontManager();
+    // One pass of a text: material, setting and texture, then the quads.
+    ZELRESULT DrawFontBuffer(CFont& font, const D3DMATERIAL9& material, int seting, CTexture& texture,
+                             bool setingFirst);
     void ResetManagers();
     // What the mesh manager draws and loads through, with the back-buffer size.
     SMeshServices MeshServices() const;
@@ -285,6 +318,7 @@ class CRenderSystem {
     CRenderSetingsManager* m_RenderSetingsManager = nullptr;
     CTextureManager* m_TextureManager = nullptr;
     CMeshManager* m_MeshManager = nullptr;
+    CFontManager* m_FontManager = nullptr;
     CLightManager* m_LightManager = nullptr;
     IDirect3D9* m_D3D = nullptr;
     IDirect3DDevice9* m_Device = nullptr;

@@ -8,6 +8,7 @@
 
 #include "Core/Report.h"
 #include "Render/MeshManager/MeshManager.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 
 namespace zelcore {

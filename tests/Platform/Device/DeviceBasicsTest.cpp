@@ -11,7 +11,9 @@ TEST_F(DeviceTest, ClearFillsTheViewportAndHonoursRectangles)
     EXPECT_TRUE(ColorNear(Pixel(11, 9), 0xc86432));
     EXPECT_TRUE(ColorNear(Pixel(12, 9), 0x0a141e));
     EXPECT_TRUE(ColorNear(Pixel(4, 10), 0x0a141e));
-    EXPECT_EQ(m_Device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.f, 0), D3DERR_INVALIDCALL);
+    // A count without rectangles clears the whole viewport.
+    EXPECT_EQ(m_Device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.f, 0), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(4, 8), 0));
 }
 
 TEST_F(DeviceTest, PretransformedQuadCoversItsPixelsTopLeftFirst)

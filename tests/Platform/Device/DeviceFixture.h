@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -81,6 +82,16 @@ protected:
                 {x2, y1, z, 1.f, color, 1.f, 0.f}, {x2, y2, z, 1.f, color, 1.f, 1.f}, {x1, y2, z, 1.f, color, 0.f, 1.f}};
     }
 
+    // Replaces the device with one made from m_Params, changed by the caller.
+    void RecreateDevice()
+    {
+        ASSERT_EQ(m_Device->Release(), 0u);
+        m_Device = nullptr;
+        ASSERT_EQ(m_D3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_Params, &m_Device),
+                  D3D_OK);
+    }
+
     void DrawScreen(const std::vector<SScreenVertex>& vertices)
     {
         ASSERT_EQ(m_Device->SetFVF(kScreenFVF), D3D_OK);
@@ -100,8 +111,12 @@ inline ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, 
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+        if (std::abs(a - e) > tolerance) {
+            // Each << of an assertion result is a stream of its own, so the hex goes in one piece.
+            char text[64];
+            std::snprintf(text, sizeof(text), "0x%08x is not near 0x%06x", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }

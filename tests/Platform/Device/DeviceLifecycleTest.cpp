@@ -132,8 +132,10 @@ TEST_F(DeviceTest, DrawFromBuffersAcrossStreamsWithOffsets)
     m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0);
     ASSERT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3D_OK);
     EXPECT_TRUE(ColorNear(Pixel(4, 4), 0x00ff00));
+    // Without its buffer the colour reads as the default white.
     m_Device->SetStreamSource(1, nullptr, 0, 0);
-    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xffffff));
     const D3DVERTEXELEMENT9 bad[] = {{0, 0, 99, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9* refused = nullptr;
     EXPECT_EQ(m_Device->CreateVertexDeclaration(bad, &refused), D3DERR_INVALIDCALL);

@@ -1,6 +1,7 @@
 // Windows and classes: frames and rectangles, showing and focus, destruction.
 #include <algorithm>
 
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/SystemMetrics.h"
 #include "WindowFixture.h"
 

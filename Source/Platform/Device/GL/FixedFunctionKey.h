@@ -37,6 +37,7 @@ struct SStageKey {
     uint8_t texGen;          // the D3DTSS_TCI_ value shifted down by 16
     uint8_t transformCount;  // D3DTTFF_COUNTn, 0 for none
     uint8_t projected;
+    uint8_t hasTexture;  // a texture is bound to the stage's sampler
 };
 
 struct SFixedFunctionKey {
@@ -60,6 +61,7 @@ struct SFixedFunctionKey {
     uint8_t fogMode;  // D3DFOGMODE
     uint8_t rangeFog;
     uint8_t flatShade;
+    uint8_t depthBias;  // a depth bias or slope-scaled bias is set
     uint8_t alphaFunc;  // D3DCMPFUNC, 0 when alpha testing is off
     uint8_t stageCount;
     SStageKey stages[8];

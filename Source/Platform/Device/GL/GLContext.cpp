@@ -12,8 +12,8 @@ using namespace literals;
 
 namespace {
 
-constexpr GLenum kCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE,
-                            GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_FRAMEBUFFER_SRGB};
+constexpr GLenum kCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_SCISSOR_TEST,
+                            GL_FRAMEBUFFER_SRGB};
 
 }  // namespace
 
@@ -213,15 +213,6 @@ void CGLContext::PolygonMode(GLenum mode)
         return;
     glPolygonMode(GL_FRONT_AND_BACK, mode);
     m_Shadow.polygonMode = mode;
-}
-
-void CGLContext::PolygonOffset(float slope, float bias)
-{
-    if (m_Shadow.polygonOffset[0] == slope && m_Shadow.polygonOffset[1] == bias)
-        return;
-    glPolygonOffset(slope, bias);
-    m_Shadow.polygonOffset[0] = slope;
-    m_Shadow.polygonOffset[1] = bias;
 }
 
 void CGLContext::ColorMask(uint32_t rgbaBits)

@@ -51,7 +51,6 @@ public:
     void StencilMask(GLuint mask);
     void CullFace(GLenum face);
     void PolygonMode(GLenum mode);
-    void PolygonOffset(float slope, float bias);
     void ColorMask(uint32_t rgbaBits);
     void Viewport(GLint x, GLint y, GLsizei w, GLsizei h);
     void Scissor(GLint x, GLint y, GLsizei w, GLsizei h);
@@ -89,7 +88,6 @@ private:
         int64_t stencilMask = -1;
         GLenum cullFace = 0;
         GLenum polygonMode = 0;
-        float polygonOffset[2] = {-1e30f, -1e30f};
         int64_t colorMask = -1;
         GLint viewport[4] = {-1, -1, -1, -1};
         GLint scissor[4] = {-1, -1, -1, -1};

@@ -446,9 +446,15 @@ HRESULT CGLDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOL
 {
     const bool hasDepth = m_SwapChain.HasDepth();
     const bool hasStencil = m_SwapChain.HasStencil();
-    if ((Count > 0 && !pRects) || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
+    if ((Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ||
         ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) || ((Flags & D3DCLEAR_STENCIL) && !hasStencil))
         return D3DERR_INVALIDCALL;
+    // As Direct3D does: rectangles with a count of 0 clear nothing, a count
+    // without rectangles clears the whole viewport.
+    if (Count == 0 && pRects)
+        return D3D_OK;
+    if (!pRects)
+        Count = 0;
     if (IsLost())
         return D3D_OK;
     if (!m_Context->MakeCurrent())
@@ -703,6 +709,9 @@ HRESULT CGLDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
         texture->AddRefInternal();
     if (m_Textures[Stage])
         m_Textures[Stage]->ReleaseInternal();
+    // A stage that reads a missing texture passes its input on: another program.
+    if (!texture != !m_Textures[Stage])
+        m_Dirty |= kGroupKey;
     m_Textures[Stage] = texture;
     m_Dirty |= kGroupTextures;
     return D3D_OK;
@@ -769,10 +778,6 @@ HRESULT CGLDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVerte
     if (FAILED(prepared))
         return prepared;
     ApplyStreams();
-    const uint16_t streams = CurrentLayout()->Traits().streamMask;
-    for (int s = 0; s < kStreams; ++s)
-        if ((streams & (1u << s)) && !m_Streams[s].buffer)
-            return D3DERR_INVALIDCALL;
     glDrawArrays(PrimitiveMode(PrimitiveType), static_cast<GLint>(StartVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }

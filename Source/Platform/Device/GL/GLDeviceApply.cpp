@@ -41,8 +41,6 @@ uint8_t ColorSource(DWORD source, bool colorVertex)
     return source == D3DMCS_COLOR1 ? kFromDiffuse : source == D3DMCS_COLOR2 ? kFromSpecular : kFromMaterial;
 }
 
-// Smallest depth difference of a 24-bit buffer, the unit of GL's polygon offset.
-constexpr float kDepthUnitsPerBias = 16777215.f;
 
 }  // namespace
 
@@ -136,6 +134,12 @@ void CGLDevice::ApplyBlend()
         srcAlpha = srcRgb;
         dstAlpha = dstRgb;
     }
+    if (!BackBufferHasAlpha(m_Params.BackBufferFormat)) {
+        srcRgb = FactorOverOpaqueTarget(srcRgb);
+        dstRgb = FactorOverOpaqueTarget(dstRgb);
+        srcAlpha = FactorOverOpaqueTarget(srcAlpha);
+        dstAlpha = FactorOverOpaqueTarget(dstAlpha);
+    }
     m_Context->BlendFunc(srcRgb, dstRgb, srcAlpha, dstAlpha);
     m_Context->BlendEquation(BlendOperation(rs[D3DRS_BLENDOP]), opAlpha);
     m_Context->BlendColor(rs[D3DRS_BLENDFACTOR]);
@@ -178,9 +182,6 @@ void CGLDevice::ApplyRaster()
     m_Context->PolygonMode(FillMode(rs[D3DRS_FILLMODE]));
     m_Context->ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xf);
     m_Context->Enable(GL_SCISSOR_TEST, false);
-    const float bias = AsFloat(rs[D3DRS_DEPTHBIAS]), slope = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    m_Context->Enable(GL_POLYGON_OFFSET_FILL, bias != 0.f || slope != 0.f);
-    m_Context->PolygonOffset(slope, bias * kDepthUnitsPerBias);
 }
 
 void CGLDevice::ApplyViewport()
@@ -206,9 +207,13 @@ void CGLDevice::ApplyStreams()
     const uint16_t streams = layout->Traits().streamMask;
     for (int s = 0; s < kStreams; ++s) {
         const SStream& stream = m_Streams[s];
-        if ((streams & (1u << s)) && stream.buffer)
+        if (!(streams & (1u << s)))
+            continue;
+        if (stream.buffer)
             layout->BindStream(s, stream.buffer->Name(), stream.buffer->Serial(), stream.offset,
                                static_cast<GLsizei>(stream.stride));
+        else
+            layout->UnbindStream(s);
     }
     m_Dirty &= ~kGroupStreams;
 }
@@ -330,6 +335,7 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         }
     }
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    key.depthBias = AsFloat(rs[D3DRS_DEPTHBIAS]) != 0.f || AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]) != 0.f;
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
         key.alphaFunc = static_cast<uint8_t>(std::clamp<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS));
     for (int s = 0; s < kStages; ++s) {
@@ -350,7 +356,10 @@ SFixedFunctionKey CGLDevice::BuildKey() const
         k.texGen = static_cast<uint8_t>((st[D3DTSS_TEXCOORDINDEX] >> 16) & 0xf);
         k.transformCount = static_cast<uint8_t>(std::min<DWORD>(st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff, 4));
         k.projected = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
+        k.hasTexture = m_Textures[s] != nullptr;
         key.stageCount = static_cast<uint8_t>(s + 1);
+        if (k.texGen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16 || k.texGen == D3DTSS_TCI_SPHEREMAP >> 16)
+            key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
     }
     return key;
 }
@@ -400,6 +409,8 @@ void CGLDevice::ApplyConstants()
     b.fogParams[2] = AsFloat(rs[D3DRS_FOGDENSITY]);
     ColorToFloats(rs[D3DRS_TEXTUREFACTOR], b.textureFactor);
     b.alphaRef[0] = static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff);
+    b.depthBias[0] = AsFloat(rs[D3DRS_DEPTHBIAS]);
+    b.depthBias[1] = AsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
     for (int s = 0; s < kStages; ++s) {
         ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
         std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));

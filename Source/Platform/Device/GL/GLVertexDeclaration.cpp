@@ -103,16 +103,50 @@ GLuint CGLVertexDeclaration::VertexArray()
 void CGLVertexDeclaration::BindStream(int stream, GLuint buffer, uint64_t serial, GLintptr offset, GLsizei stride)
 {
     SStreamBinding& b = m_Bindings[stream];
-    if (b.serial == serial && b.offset == offset && b.stride == stride)
+    if (b.unbound)
+        EnableStreamAttributes(stream, true);
+    else if (b.serial == serial && b.offset == offset && b.stride == stride)
         return;
     glVertexArrayVertexBuffer(VertexArray(), static_cast<GLuint>(stream), buffer, offset, stride);
-    b = {serial, offset, stride};
+    b = {serial, offset, stride, false};
+}
+
+void CGLVertexDeclaration::UnbindStream(int stream)
+{
+    SStreamBinding& b = m_Bindings[stream];
+    if (b.unbound)
+        return;
+    EnableStreamAttributes(stream, false);
+    // Nothing may keep a freed buffer alive through the vertex array.
+    glVertexArrayVertexBuffer(VertexArray(), static_cast<GLuint>(stream), 0, 0, 0);
+    b = {0, 0, 0, true};
+}
+
+// A disabled attribute reads the context's current value, which the
+// generated programs take for Direct3D's default of the usage.
+void CGLVertexDeclaration::EnableStreamAttributes(int stream, bool enable)
+{
+    const GLuint vertexArray = VertexArray();
+    for (const SVertexAttribute& a : m_Attributes) {
+        if (a.stream != stream)
+            continue;
+        if (enable) {
+            glEnableVertexArrayAttrib(vertexArray, a.location);
+            continue;
+        }
+        glDisableVertexArrayAttrib(vertexArray, a.location);
+        const float value = a.location == kAttrDiffuse ? 1.f : 0.f;
+        glVertexAttrib4f(a.location, value, value, value, a.location == kAttrSpecular ? 0.f : 1.f);
+    }
 }
 
 void CGLVertexDeclaration::ForgetStreams()
 {
     for (SStreamBinding& b : m_Bindings)
         b = SStreamBinding();
+    for (int s = 0; s < MAXD3DDECLSTREAMS; ++s)
+        if (m_Traits.streamMask & (1u << s))
+            EnableStreamAttributes(s, true);
 }
 
 CGLVertexDeclaration* CGLVertexDeclaration::Create(CGLDevice* device, const D3DVERTEXELEMENT9* elements,

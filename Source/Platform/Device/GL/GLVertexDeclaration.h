@@ -56,6 +56,9 @@ public:
     // Points a stream of the vertex array at a buffer, unless it already is;
     // serial is the buffer's NewObjectSerial.
     void BindStream(int stream, GLuint buffer, uint64_t serial, GLintptr offset, GLsizei stride);
+    // Makes the elements of a stream that has no buffer read as Direct3D's
+    // defaults for their usage, until the next BindStream of the stream.
+    void UnbindStream(int stream);
     // Makes the next BindStream calls reach GL, for the device's debug re-apply.
     void ForgetStreams();
     // Makes the device own the declaration, for the ones it builds from FVF codes.
@@ -70,7 +73,9 @@ private:
         uint64_t serial = 0;
         GLintptr offset = 0;
         GLsizei stride = 0;
+        bool unbound = false;  // its attributes read the defaults
     };
+    void EnableStreamAttributes(int stream, bool enable);
 
     std::vector<SVertexAttribute> m_Attributes;
     SVertexLayoutTraits m_Traits;

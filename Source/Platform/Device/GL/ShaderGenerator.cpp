@@ -42,6 +42,7 @@ layout(std140, binding = 1) uniform FixedFunction {
     vec4 uAlphaRef;
     vec4 uStageConstant[8];
     mat4 uTextureMatrix[8];
+    vec4 uDepthBias;
 };
 )";
 
@@ -214,8 +215,30 @@ std::string TexCoordInput(const SFixedFunctionKey& key, int index)
     }
 }
 
+bool GeneratesReflection(const SFixedFunctionKey& key)
+{
+    for (int s = 0; s < key.stageCount; ++s)
+        if (key.stages[s].texGen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16 ||
+            key.stages[s].texGen == D3DTSS_TCI_SPHEREMAP >> 16)
+            return true;
+    return false;
+}
+
+// The camera-space view reflected about the normal: the view runs from the
+// eye to the vertex, or along +z without a local viewer.
+void WriteReflection(const SFixedFunctionKey& key, std::string& out)
+{
+    out += std::string("    vec3 reflection = reflect(") + (key.localViewer ? "normalize(viewPos)" : "vec3(0.0, 0.0, 1.0)") +
+           ", normalize(N));\n";
+    // The sphere map seen by a camera that looks along +z with v growing
+    // downwards: its centre is the view reflected straight back.
+    out += "    float sphere = 2.0 * length(reflection - vec3(0.0, 0.0, 1.0));\n";
+}
+
 void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
 {
+    if (GeneratesReflection(key))
+        WriteReflection(key, out);
     for (int s = 0; s < key.stageCount; ++s) {
         const SStageKey& st = key.stages[s];
         std::string source;
@@ -227,10 +250,10 @@ void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
             source = "vec4(viewPos, 1.0)";
             break;
         case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16:
-            source = "vec4(reflect(normalize(viewPos), normalize(N)), 1.0)";
+            source = "vec4(reflection, 1.0)";
             break;
         case D3DTSS_TCI_SPHEREMAP >> 16:
-            source = "vec4(reflect(normalize(viewPos), normalize(N)).xy * 0.5 + 0.5, 1.0, 0.0)";
+            source = "vec4(reflection.x / sphere + 0.5, -reflection.y / sphere + 0.5, 1.0, 0.0)";
             break;
         default:
             source = TexCoordInput(key, st.texCoordIndex);
@@ -307,20 +330,59 @@ std::string StageOp(uint8_t op, int stage)
     }
 }
 
-bool StageSamples(const SStageKey& st)
+// Whether an operation reads argument i (0 for arg0).
+bool OpReadsArg(uint8_t op, int i)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1: return i == 1;
+    case D3DTOP_SELECTARG2: return i == 2;
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP: return true;
+    default: return i != 0;
+    }
+}
+
+bool OpReadsTexture(uint8_t op, const uint8_t args[3])
+{
+    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM)
+        return true;
+    for (int i = 0; i < 3; ++i)
+        if (OpReadsArg(op, i) && (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return false;
+}
+
+bool ColorReadsTexture(const SStageKey& st)
+{
+    return OpReadsTexture(st.colorOp, st.colorArg);
+}
+
+bool AlphaReadsTexture(const SStageKey& st)
+{
+    return st.alphaOp != D3DTOP_DISABLE && OpReadsTexture(st.alphaOp, st.alphaArg);
+}
+
+// Whether the stage's arguments name the texture at all, read or not.
+bool StageNamesTexture(const SStageKey& st)
 {
     for (int i = 0; i < 3; ++i)
         if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
             return true;
-    return st.colorOp == D3DTOP_BLENDTEXTUREALPHA || st.colorOp == D3DTOP_BLENDTEXTUREALPHAPM ||
-           st.alphaOp == D3DTOP_BLENDTEXTUREALPHA || st.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM;
+    return ColorReadsTexture(st) || AlphaReadsTexture(st);
 }
 
+// Direct3D passes the stage's input on where an operation reads a texture
+// that is not bound.
 void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
 {
     const SStageKey& st = key.stages[s];
     const std::string n = Num(s);
-    if (StageSamples(st)) {
+    const bool colorPasses = !st.hasTexture && ColorReadsTexture(st);
+    const bool alphaPasses = !st.hasTexture && AlphaReadsTexture(st);
+    if (StageNamesTexture(st) && !st.hasTexture) {
+        // Only arguments that the operations leave unread see this.
+        out += "    vec4 tex" + n + " = vec4(1.0);\n";
+    } else if (StageNamesTexture(st)) {
         std::string coord = "vTex" + n + ".xy";
         if (st.projected && st.transformCount > 1)
             coord = "(vTex" + n + ".xy / vTex" + n + "[" + Num(st.transformCount - 1) + "])";
@@ -329,11 +391,12 @@ void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
     out += "    {\n";
     for (int i = 0; i < 3; ++i)
         out += "        vec4 a" + Num(i) + " = " + StageArg(st.colorArg[i], s, false) + ";\n";
-    out += "        vec3 rgb = clamp((" + StageOp(st.colorOp, s) + ").rgb, 0.0, 1.0);\n";
+    out += colorPasses ? "        vec3 rgb = current.rgb;\n"
+                       : "        vec3 rgb = clamp((" + StageOp(st.colorOp, s) + ").rgb, 0.0, 1.0);\n";
     std::string alpha = "current.a";
-    if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+    if (st.colorOp == D3DTOP_DOTPRODUCT3 && !colorPasses) {
         alpha = "rgb.r";
-    } else if (st.alphaOp != D3DTOP_DISABLE) {
+    } else if (st.alphaOp != D3DTOP_DISABLE && !alphaPasses) {
         for (int i = 0; i < 3; ++i)
             out += "        a" + Num(i) + " = " + StageArg(st.alphaArg[i], s, true) + ";\n";
         alpha = "clamp((" + StageOp(st.alphaOp, s) + ").a, 0.0, 1.0)";
@@ -353,6 +416,15 @@ const char* CompareOp(uint8_t func)
     case D3DCMP_GREATEREQUAL: return "a8 >= ref";
     default: return "true";
     }
+}
+
+// Direct3D adds its bias to the window depth, and the slope-scaled bias
+// times the triangle's greatest depth slope. GL's polygon offset counts its
+// units in a step the implementation chooses, so the bias is written here.
+void WriteDepthBias(std::string& out)
+{
+    out += "    float depthSlope = max(abs(dFdx(gl_FragCoord.z)), abs(dFdy(gl_FragCoord.z)));\n"
+           "    gl_FragDepth = clamp(gl_FragCoord.z + uDepthBias.x + uDepthBias.y * depthSlope, 0.0, 1.0);\n";
 }
 
 }  // namespace
@@ -392,6 +464,9 @@ std::string GenerateFragmentShader(const SFixedFunctionKey& key)
         out += "layout(binding = " + Num(s) + ") uniform sampler2D uTexture" + Num(s) + ";\n";
     out += "layout(location = 0) out vec4 fragColor;\n";
     out += "void main() {\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
+    // Before any discard, while the neighbours' depths are there to compare.
+    if (key.depthBias)
+        WriteDepthBias(out);
     for (int s = 0; s < key.stageCount; ++s)
         WriteStage(key, s, out);
     out += "    vec4 color = current;\n";

@@ -56,14 +56,14 @@ const SGroupEntry kRenderStateGroups[] = {
     {D3DRS_COLORWRITEENABLE, kGroupRaster},
     {D3DRS_BLENDOP, kGroupBlend},
     {D3DRS_SCISSORTESTENABLE, kGroupRaster},
-    {D3DRS_SLOPESCALEDEPTHBIAS, kGroupRaster},
+    {D3DRS_SLOPESCALEDEPTHBIAS, kGroupKey | kGroupConstants},
     {D3DRS_TWOSIDEDSTENCILMODE, kGroupStencil},
     {D3DRS_CCW_STENCILFAIL, kGroupStencil},
     {D3DRS_CCW_STENCILZFAIL, kGroupStencil},
     {D3DRS_CCW_STENCILPASS, kGroupStencil},
     {D3DRS_CCW_STENCILFUNC, kGroupStencil},
     {D3DRS_BLENDFACTOR, kGroupBlend},
-    {D3DRS_DEPTHBIAS, kGroupRaster},
+    {D3DRS_DEPTHBIAS, kGroupKey | kGroupConstants},
     {D3DRS_SEPARATEALPHABLENDENABLE, kGroupBlend},
     {D3DRS_SRCBLENDALPHA, kGroupBlend},
     {D3DRS_DESTBLENDALPHA, kGroupBlend},
@@ -143,6 +143,21 @@ GLenum BlendFactor(DWORD d3dBlend)
 GLenum BlendOperation(DWORD d3dBlendOp)
 {
     return Lookup(kBlendOps, d3dBlendOp, GL_FUNC_ADD);
+}
+
+bool BackBufferHasAlpha(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A2R10G10B10;
+}
+
+GLenum FactorOverOpaqueTarget(GLenum factor)
+{
+    switch (factor) {
+    case GL_DST_ALPHA: return GL_ONE;
+    case GL_ONE_MINUS_DST_ALPHA: return GL_ZERO;
+    case GL_SRC_ALPHA_SATURATE: return GL_ZERO;  // min(As, 1 - Ad)
+    default: return factor;
+    }
 }
 
 GLenum CompareFunction(DWORD d3dCmp)

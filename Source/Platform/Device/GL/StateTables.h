@@ -40,6 +40,11 @@ uint32_t StageStateGroup(DWORD state);
 
 GLenum BlendFactor(DWORD d3dBlend);
 GLenum BlendOperation(DWORD d3dBlendOp);
+// Whether a back buffer of the format keeps alpha (A8R8G8B8 does, X8R8G8B8 not).
+bool BackBufferHasAlpha(D3DFORMAT format);
+// A blend factor as it comes out over a target without alpha, whose
+// destination alpha Direct3D reads as 1 whatever the GL buffer holds.
+GLenum FactorOverOpaqueTarget(GLenum factor);
 GLenum CompareFunction(DWORD d3dCmp);
 GLenum StencilOperation(DWORD d3dStencilOp);
 GLenum FillMode(DWORD d3dFill);

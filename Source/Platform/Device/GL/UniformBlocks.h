@@ -33,6 +33,7 @@ struct SFixedFunctionBlock {
     float alphaRef[4];
     float stageConstant[8][4];
     float textureMatrix[8][16];
+    float depthBias[4];  // bias, slope scale
 };
 
 }  // namespace zelplat
