@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Render/MeshManager/AnimationMesh.h"
+#include "Render/MeshManager/Mesh.h"
 #include "Render/MeshManager/MeshManager.h"
 #include "Render/MeshManager/ZelBuilder.h"
 #include "Render/RenderSystem/RenderSystemFixture.h"
@@ -120,6 +121,23 @@ TEST_F(RenderAnimationMeshTest, TheWorldMatrixPlacesTheSkinAndIsPutBackForTheNex
     const zelmath::Mat4f turn = m_Mesh.GetBones()[1].m_FinalMatrix;
     EXPECT_FLOAT_EQ(-1.0f, turn.m[4]);
     ExpectMatrix(turn * world, DeviceMatrix(D3DTS_WORLDMATRIX(1)));
+}
+
+TEST_F(RenderAnimationMeshTest, AStaticMeshDrawnNextIsNotBlendedWithTheBonesLeftOnTheDevice)
+{
+    OpenWith(zeltest::BendingBar());
+    // The same file read as a static mesh: blend-weighted vertices, upright.
+    CMesh upright;
+    ASSERT_EQ(ZEL_OK, m_Render->LoadMesh(ZW("bar.zel"), upright, 0, 0, true, false, false));
+    ASSERT_EQ(ZEL_OK, m_Mesh.PlayAnimation(ZW("Bend")));
+    m_Mesh.Update(1.0f);
+    BeginFrame(0xFF000040);
+    ASSERT_EQ(ZEL_OK, m_Render->RenderAnimationMesh(m_Mesh));
+    ASSERT_EQ(ZEL_OK, m_Render->RenderMesh(upright, 0, 0));
+    ASSERT_EQ(ZEL_OK, m_Render->End());
+    ASSERT_TRUE(Screen());
+    EXPECT_EQ(kGreen, Pixel(40, 60)); // the animated bar, bent
+    EXPECT_EQ(kGreen, Pixel(80, 30)); // the static bar's upper half, upright
 }
 
 TEST_F(RenderAnimationMeshTest, EachBoneGroupSendsItsPaletteAndBlendState)
