@@ -140,6 +140,25 @@ TEST_F(RenderAnimationMeshTest, AStaticMeshDrawnNextIsNotBlendedWithTheBonesLeft
     EXPECT_EQ(kGreen, Pixel(80, 30)); // the static bar's upper half, upright
 }
 
+TEST_F(RenderAnimationMeshTest, TheSkinIsDrawnAgainAfterADisplayModeChange)
+{
+    OpenWith(zeltest::BendingBar());
+    ASSERT_EQ(ZEL_OK, m_Mesh.PlayAnimation(ZW("Bend")));
+    ASSERT_EQ(ZEL_OK, m_Render->ReleaseAndSave());
+    int fullScreen = 0;
+    ASSERT_EQ(ZEL_OK, m_Window->ReInit(kWidth, kHeight, fullScreen));
+    SDevInitParams params = Params(kWidth, kHeight);
+    ASSERT_EQ(ZEL_OK, m_Render->ReInit(m_Window->GetHWnd(), params));
+    const zelmath::Mat4f identity = zelmath::Mat4f::Identity();
+    m_Render->SetTransform(D3DTS_VIEW, &identity);
+    m_Render->SetTransform(D3DTS_PROJECTION, &identity);
+    m_Render->SetTransform(D3DTS_WORLD, &identity);
+    ASSERT_TRUE(DrawAt(1.0f));
+    EXPECT_EQ(kGreen, Pixel(40, 60));
+    EXPECT_EQ(kGreen, Pixel(80, 90));
+    EXPECT_EQ(kBackground, Pixel(80, 30));
+}
+
 TEST_F(RenderAnimationMeshTest, EachBoneGroupSendsItsPaletteAndBlendState)
 {
     OpenWith(zeltest::BendingBar());
