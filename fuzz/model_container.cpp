@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loader.LoadMesh(file, &mesh, number, false, false, false);
     }
     const DWORD animated = loader.GetCountAnimationModel(file);
-    for (int number = -1; number <= static_cast<int>(animated < 4 ? animated : 4); ++number)
+    for (int number = -1; animated > 0 && number <= static_cast<int>(animated < 4 ? animated : 4); ++number)
         ReadAnimatedModel(loader, file, number);
     return 0;
 }
