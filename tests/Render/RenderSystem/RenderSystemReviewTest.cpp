@@ -1,0 +1,50 @@
+// The render system between a release for a display-mode change and the
+// rebuild: the mesh side must not reach the device that was let go.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Render/MeshManager/Mesh.h"
+#include "Render/MeshManager/MeshBodyBuilder.h"
+#include "Render/MeshManager/MeshManager.h"
+#include "Render/RenderSystem/RenderSystemFixture.h"
+
+using namespace zelcore;
+using namespace modeltest;
+using zeltest::RenderSystemTest;
+
+namespace {
+
+// One untextured triangle in a Zelm file.
+void WriteTriangle(const char* name)
+{
+    SStaticSpec spec;
+    spec.vertices = {0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 0, -1};
+    SMaterialSpec material;
+    material.triangles = 1;
+    spec.materials.push_back(material);
+    const std::vector<unsigned char> bytes = BuildStatic(0x0C3A, {spec}).bytes;
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+TEST_F(RenderSystemTest, MeshesAfterReleaseAndSaveDoNotReachTheReleasedDevice)
+{
+    ASSERT_TRUE(Open());
+    WriteTriangle("tri.zelm");
+    CMesh mesh;
+    ASSERT_EQ(ZEL_OK, m_Render->LoadMesh(ZW("tri.zelm"), mesh, 0, 0, true, false, false));
+    ASSERT_EQ(ZEL_OK, m_Render->ReleaseAndSave());
+    ASSERT_EQ(nullptr, m_Render->GetDevice());
+    EXPECT_EQ(nullptr, m_Render->GetMeshManager()->GetServices().m_Device);
+    EXPECT_EQ(ZEL_FAIL, m_Render->RenderMesh(mesh, 0, 0));
+
+    SDevInitParams params = Params(kWidth, kHeight);
+    ASSERT_EQ(ZEL_OK, m_Render->ReInit(m_Window->GetHWnd(), params));
+    EXPECT_EQ(m_Render->GetDevice(), m_Render->GetMeshManager()->GetServices().m_Device);
+    BeginFrame(0xFF000000);
+    EXPECT_EQ(ZEL_OK, m_Render->RenderMesh(mesh, 0, 0));
+    EXPECT_EQ(ZEL_OK, m_Render->End());
+}
