@@ -27,6 +27,19 @@ bool SameText(const zelplat::WString& a, const unsigned short* b)
     return b != nullptr && a == b;
 }
 
+// True when two mesh records draw from one position block: a copy shares its
+// source's buffers, so the positions in them are rescaled once for both.
+bool SharePositions(const SMeshInfo& a, const SMeshInfo& b)
+{
+    for (const CSubMesh& x : a.m_SubMeshes)
+        for (const CSubMesh& y : b.m_SubMeshes)
+            if (!x.m_VertexBuffers.empty() && !y.m_VertexBuffers.empty() && !x.m_VertexBuffers[0].Empty() &&
+                x.m_VertexBuffers[0].GetID() == y.m_VertexBuffers[0].GetID() &&
+                x.m_VertexBuffers[0].GetIDL() == y.m_VertexBuffers[0].GetIDL())
+                return true;
+    return false;
+}
+
 } // namespace
 
 CMeshManager::CMeshManager(const SMeshServices& services) : m_Services(services)
@@ -513,6 +526,15 @@ ZELRESULT CMeshManager::Rescale(int id)
             }
             buffer.Unlock(0);
         }
+    }
+    const auto* rescaled = dynamic_cast<const SMeshInfo*>(record);
+    for (const int other : m_Meshes.LiveIDs()) {
+        auto* copy = dynamic_cast<SMeshInfo*>(m_Meshes[other].get());
+        if (rescaled == nullptr || other == id || copy == nullptr || !SharePositions(*rescaled, *copy)) continue;
+        copy->m_ScaleX = newX;
+        copy->m_ScaleY = newY;
+        copy->m_ScreenWidth = width;
+        copy->m_ScreenHeight = height;
     }
     record->m_ScaleX = newX;
     record->m_ScaleY = newY;

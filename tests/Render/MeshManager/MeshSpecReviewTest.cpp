@@ -1,0 +1,67 @@
+// 2D records whose positions must survive a rescale: records that share one
+// position buffer, and a rectangle built before the back-buffer size is known.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "MeshFixture.h"
+
+using namespace zelcore;
+using namespace meshtest;
+
+namespace {
+
+class MeshReview : public MeshFixture {
+  protected:
+    std::vector<float> Positions(const CMesh& mesh)
+    {
+        return Floats(m_Meshes->RecordOf<SMeshInfo>(mesh)->m_SubMeshes[0].m_VertexBuffers[0]);
+    }
+    const std::vector<float> kAt1024 = {100, 50, 0, 100, 150, 0, 300, 50, 0, 300, 50, 0, 100, 150, 0, 300, 150, 0};
+    zelmath::Rect2<float> m_Rect = zelmath::Rect2<float>::FromCorners(100, 50, 300, 150);
+};
+
+// A copy sharing the original's vertex buffers holds the same positions: the
+// second handle re-initialised must not scale them once more.
+TEST_F(MeshReview, RecordsSharingAPositionBufferAreRescaledOnce)
+{
+    m_Meshes->SetServices(Services(800, 600));
+    CMesh original, copy;
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(original, m_Rect));
+    ASSERT_EQ(0, m_Meshes->CloneMesh(original, copy, 0, 0));
+    m_Meshes->SetServices(Services(1024, 768));
+    ASSERT_EQ(0, original.ReInit());
+    ASSERT_EQ(0, copy.ReInit());
+    const std::vector<float> got = Positions(copy);
+    ASSERT_EQ(kAt1024.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(kAt1024[i], got[i], 1e-3) << i;
+    // And the other way round, from the copy first.
+    m_Meshes->SetServices(Services(512, 384));
+    ASSERT_EQ(0, copy.ReInit());
+    ASSERT_EQ(0, original.ReInit());
+    EXPECT_NEAR(50.0f, Positions(original)[0], 1e-3);
+}
+
+// Without a back buffer the rectangle keeps its virtual-screen coordinates,
+// and the first rescale fits them; it must not scale them to 0 for good.
+TEST_F(MeshReview, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
+{
+    m_Meshes->SetServices(Services(0, 0));
+    CMesh mesh;
+    CMeshTri tri;
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(mesh, m_Rect));
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(tri, m_Rect));
+    m_Meshes->SetServices(Services(1024, 768));
+    ASSERT_EQ(0, mesh.ReInit());
+    ASSERT_EQ(0, tri.ReInit());
+    const std::vector<float> got = Positions(mesh);
+    ASSERT_EQ(kAt1024.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(kAt1024[i], got[i], 1e-3) << i;
+    const zelmath::Vec3<float> d = tri.GetPoint(3, false);
+    EXPECT_NEAR(300.0f, d.x, 1e-3);
+    EXPECT_NEAR(150.0f, d.y, 1e-3);
+}
+
+} // namespace
