@@ -13,10 +13,9 @@ CMeshPoint::CMeshPoint(const CMeshPoint& source) : CBaseMesh()
 CMeshPoint& CMeshPoint::operator=(const CMeshPoint& source)
 {
     if (&source == this) return *this;
-    if (source.m_Manager != nullptr)
-        source.m_Manager->AddRefMesh(source, *this);
-    else
-        Drop();
+    // Through its own manager, which need not be source's.
+    Drop();
+    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
     return *this;
 }
 

@@ -13,10 +13,9 @@ CMeshTri::CMeshTri(const CMeshTri& source) : CMeshPoint()
 CMeshTri& CMeshTri::operator=(const CMeshTri& source)
 {
     if (&source == this) return *this;
-    if (source.m_Manager != nullptr)
-        source.m_Manager->AddRefMesh(source, *this);
-    else
-        Drop();
+    // Through its own manager, which need not be source's.
+    Drop();
+    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
     return *this;
 }
 

@@ -64,4 +64,29 @@ TEST_F(MeshReview, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
     EXPECT_NEAR(150.0f, d.y, 1e-3);
 }
 
+// Two render systems give two managers: a handle assigned from the other
+// one lets its own record go through its own manager.
+TEST_F(MeshReview, AssignmentFromAHandleOfAnotherManagerReleasesThroughItsOwn)
+{
+    TestMeshManager second(Services());
+    CMesh mine, theirs;
+    CMeshPoint minePoints, theirPoints;
+    ASSERT_EQ(0, m_Meshes->CreateMesh(mine, 0));
+    ASSERT_EQ(0, m_Meshes->CreateMesh(minePoints, 0));
+    ASSERT_EQ(0, second.CreateMesh(theirs, 0));
+    ASSERT_EQ(0, second.CreateMesh(theirPoints, 0));
+    const int mineID = mine.GetID(), minePointsID = minePoints.GetID();
+    mine = theirs;
+    minePoints = theirPoints;
+    EXPECT_EQ(&second, mine.GetManager());
+    EXPECT_EQ(theirs.GetID(), mine.GetID());
+    EXPECT_EQ(2, second.GetMeshPoint(theirs.GetID())->m_RefCount);
+    EXPECT_EQ(2, second.GetMeshPoint(theirPoints.GetID())->m_RefCount);
+    // The unique records of this manager had one handle each: they are gone.
+    EXPECT_EQ(nullptr, m_Meshes->GetMeshPoint(mineID));
+    EXPECT_EQ(nullptr, m_Meshes->GetMeshPoint(minePointsID));
+    mine.Release();
+    minePoints.Release();
+}
+
 } // namespace
