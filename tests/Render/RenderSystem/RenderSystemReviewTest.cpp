@@ -48,3 +48,13 @@ TEST_F(RenderSystemTest, MeshesAfterReleaseAndSaveDoNotReachTheReleasedDevice)
     EXPECT_EQ(ZEL_OK, m_Render->RenderMesh(mesh, 0, 0));
     EXPECT_EQ(ZEL_OK, m_Render->End());
 }
+
+TEST_F(RenderSystemTest, AddLogInfoForBuffersLogsEachClassOfBuffers)
+{
+    m_Render->AddLogInfoForBuffers();
+    ASSERT_TRUE(Open());
+    m_Render->AddInfoBuffer(0, D3DFVF_XYZ, D3DPOOL_MANAGED, 65536);
+    ClearReports();
+    m_Render->AddLogInfoForBuffers();
+    EXPECT_TRUE(Reported("AddLogInfoForBuffers. FVF = 2 Usage = 0 Pool = 1 HeapSize = 65536"));
+}
