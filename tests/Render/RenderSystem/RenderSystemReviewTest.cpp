@@ -58,3 +58,24 @@ TEST_F(RenderSystemTest, AddLogInfoForBuffersLogsEachClassOfBuffers)
     m_Render->AddLogInfoForBuffers();
     EXPECT_TRUE(Reported("AddLogInfoForBuffers. FVF = 2 Usage = 0 Pool = 1 HeapSize = 65536"));
 }
+
+// With no 2D block open the saved matrices are stale: a forced end must not
+// put them over the camera the game has set since.
+TEST_F(RenderSystemTest, ForcedEndWithoutAnOpenBlockKeepsTheCamera)
+{
+    ASSERT_TRUE(Open());
+    const zelmath::Mat4f first = zelmath::Mat4f::Translation(1, 2, 3);
+    const zelmath::Mat4f second = zelmath::Mat4f::Translation(4, 5, 6);
+    ASSERT_EQ(D3D_OK, m_Render->SetTransform(D3DTS_VIEW, &first));
+    ASSERT_EQ(D3D_OK, m_Render->SetTransform(D3DTS_PROJECTION, &first));
+    ASSERT_EQ(ZEL_OK, m_Render->Begin2DDraw(false));
+    // Closes the block; the camera then changes while no block is open.
+    ASSERT_EQ(D3D_OK, m_Render->SetTransform(D3DTS_VIEW, &second));
+    ASSERT_EQ(D3D_OK, m_Render->SetTransform(D3DTS_PROJECTION, &second));
+    ASSERT_EQ(ZEL_OK, m_Render->End2DDraw(true));
+    zelmath::Mat4f onDevice;
+    ASSERT_EQ(D3D_OK, m_Render->GetTransform(D3DTS_VIEW, &onDevice));
+    EXPECT_EQ(second, onDevice);
+    ASSERT_EQ(D3D_OK, m_Render->GetTransform(D3DTS_PROJECTION, &onDevice));
+    EXPECT_EQ(second, onDevice);
+}
