@@ -3,6 +3,7 @@
 // the 2D rescale.
 #include "Render/MeshManager/MeshManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Core/Report.h"
@@ -27,16 +28,21 @@ bool SameText(const zelplat::WString& a, const unsigned short* b)
     return b != nullptr && a == b;
 }
 
+// True when two sub-meshes draw their positions from one block.
+bool SamePositions(const CSubMesh& x, const CSubMesh& y)
+{
+    return !x.m_VertexBuffers.empty() && !y.m_VertexBuffers.empty() && !x.m_VertexBuffers[0].Empty() &&
+           x.m_VertexBuffers[0].GetID() == y.m_VertexBuffers[0].GetID() &&
+           x.m_VertexBuffers[0].GetIDL() == y.m_VertexBuffers[0].GetIDL();
+}
+
 // True when two mesh records draw from one position block: a copy shares its
 // source's buffers, so the positions in them are rescaled once for both.
 bool SharePositions(const SMeshInfo& a, const SMeshInfo& b)
 {
     for (const CSubMesh& x : a.m_SubMeshes)
         for (const CSubMesh& y : b.m_SubMeshes)
-            if (!x.m_VertexBuffers.empty() && !y.m_VertexBuffers.empty() && !x.m_VertexBuffers[0].Empty() &&
-                x.m_VertexBuffers[0].GetID() == y.m_VertexBuffers[0].GetID() &&
-                x.m_VertexBuffers[0].GetIDL() == y.m_VertexBuffers[0].GetIDL())
-                return true;
+            if (SamePositions(x, y)) return true;
     return false;
 }
 
@@ -510,14 +516,17 @@ ZELRESULT CMeshManager::Rescale(int id)
     const float newY = static_cast<float>(height) * kVirtualScaleY;
     if (auto* points = dynamic_cast<SMeshPointInfo*>(record)) RescalePoints(*points, newX, newY);
     if (auto* mesh = dynamic_cast<SMeshInfo*>(record)) {
-        for (CSubMesh& subMesh : mesh->m_SubMeshes) {
-            if (subMesh.m_VertexBuffers.empty() || subMesh.m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
-            CVertexBuffer& buffer = subMesh.m_VertexBuffers[0];
+        for (auto subMesh = mesh->m_SubMeshes.begin(); subMesh != mesh->m_SubMeshes.end(); ++subMesh) {
+            if (subMesh->m_VertexBuffers.empty() || subMesh->m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
+            // Sub-meshes sharing a block hold one set of positions.
+            auto same = [&](const CSubMesh& earlier) { return SamePositions(earlier, *subMesh); };
+            if (std::any_of(mesh->m_SubMeshes.begin(), subMesh, same)) continue;
+            CVertexBuffer& buffer = subMesh->m_VertexBuffers[0];
             void* data = nullptr;
             if (buffer.Lock(0, 0, &data, 0) != 0 || data == nullptr) continue;
             // Never past the block, whatever the sub-mesh claims.
             const std::size_t count =
-                std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh.m_VertexCount, 0)),
+                std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh->m_VertexCount, 0)),
                                       buffer.GetLength() / sizeof(zelmath::Vec3<float>));
             auto* positions = static_cast<zelmath::Vec3<float>*>(data);
             for (std::size_t v = 0; v < count; ++v) {
@@ -529,8 +538,9 @@ ZELRESULT CMeshManager::Rescale(int id)
     }
     const auto* rescaled = dynamic_cast<const SMeshInfo*>(record);
     for (const int other : m_Meshes.LiveIDs()) {
+        if (rescaled == nullptr || other == id || m_Meshes[other]->m_Is2D == 0) continue;
         auto* copy = dynamic_cast<SMeshInfo*>(m_Meshes[other].get());
-        if (rescaled == nullptr || other == id || copy == nullptr || !SharePositions(*rescaled, *copy)) continue;
+        if (copy == nullptr || !SharePositions(*rescaled, *copy)) continue;
         copy->m_ScaleX = newX;
         copy->m_ScaleY = newY;
         copy->m_ScreenWidth = width;

@@ -43,6 +43,23 @@ TEST_F(MeshReview, RecordsSharingAPositionBufferAreRescaledOnce)
     EXPECT_NEAR(50.0f, Positions(original)[0], 1e-3);
 }
 
+// Two sub-meshes of one record on one block: the positions are scaled once.
+TEST_F(MeshReview, SubMeshesSharingAPositionBufferAreRescaledOnce)
+{
+    m_Meshes->SetServices(Services(800, 600));
+    CMesh mesh;
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(mesh, m_Rect));
+    CSubMesh subMesh;
+    ASSERT_EQ(0, mesh.GetSubMesh(0, subMesh));
+    ASSERT_EQ(0, mesh.AddSubMesh(subMesh));
+    m_Meshes->SetServices(Services(1024, 768));
+    ASSERT_EQ(0, mesh.ReInit());
+    const std::vector<float> got = Positions(mesh);
+    ASSERT_EQ(kAt1024.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(kAt1024[i], got[i], 1e-3) << i;
+}
+
 // Without a back buffer the rectangle keeps its virtual-screen coordinates,
 // and the first rescale fits them; it must not scale them to 0 for good.
 TEST_F(MeshReview, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
