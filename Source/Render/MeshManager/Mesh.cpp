@@ -13,9 +13,10 @@ CMesh::CMesh(const CMesh& source) : CBaseMesh()
 CMesh& CMesh::operator=(const CMesh& source)
 {
     if (&source == this) return *this;
-    // Through its own manager, which need not be source's.
-    Drop();
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    if (source.m_Manager != nullptr)
+        source.m_Manager->AddRefMesh(source, *this);
+    else
+        Drop();
     return *this;
 }
 

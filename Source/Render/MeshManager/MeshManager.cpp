@@ -474,6 +474,8 @@ void CMeshManager::DestroyRecord(int id)
 ZELRESULT CMeshManager::DeleteMesh(CBaseMesh* mesh, int force)
 {
     if (mesh == nullptr || mesh->m_ID == -1) return 0;
+    // A handle of another manager (another render system) is released there.
+    if (mesh->m_Manager != nullptr && mesh->m_Manager != this) return mesh->m_Manager->DeleteMesh(mesh, force);
     SBaseMeshInfo* record = LiveRecord(mesh->m_ID);
     if (record == nullptr) {
         ZEL_ERROR("DeleteMesh. Invalid ID Mesh. ID = %i", mesh->m_ID);

@@ -13,9 +13,10 @@ CMeshPoint::CMeshPoint(const CMeshPoint& source) : CBaseMesh()
 CMeshPoint& CMeshPoint::operator=(const CMeshPoint& source)
 {
     if (&source == this) return *this;
-    // Through its own manager, which need not be source's.
-    Drop();
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    if (source.m_Manager != nullptr)
+        source.m_Manager->AddRefMesh(source, *this);
+    else
+        Drop();
     return *this;
 }
 

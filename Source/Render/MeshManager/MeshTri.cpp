@@ -13,9 +13,10 @@ CMeshTri::CMeshTri(const CMeshTri& source) : CMeshPoint()
 CMeshTri& CMeshTri::operator=(const CMeshTri& source)
 {
     if (&source == this) return *this;
-    // Through its own manager, which need not be source's.
-    Drop();
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    if (source.m_Manager != nullptr)
+        source.m_Manager->AddRefMesh(source, *this);
+    else
+        Drop();
     return *this;
 }
 

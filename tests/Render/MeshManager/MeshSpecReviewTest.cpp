@@ -106,4 +106,29 @@ TEST_F(MeshReview, AssignmentFromAHandleOfAnotherManagerReleasesThroughItsOwn)
     minePoints.Release();
 }
 
+// Every operation that fills a handle releases it first: through the
+// manager the handle belongs to, not through the one asked to fill it.
+TEST_F(MeshReview, FillingAHandleOfAnotherManagerReleasesItThere)
+{
+    TestMeshManager second(Services());
+    CMesh mesh, kept;
+    CMeshTri tri;
+    ASSERT_EQ(0, m_Meshes->CreateMesh(mesh, 0));
+    ASSERT_EQ(0, m_Meshes->CreateMesh(tri, 0));
+    ASSERT_EQ(0, second.CreateMesh(kept, 0));
+    const int first = mesh.GetID(), firstTri = tri.GetID();
+    ASSERT_EQ(0, second.CreateMesh(mesh, 0));
+    zelmath::Rect2<float> rect = m_Rect;
+    ASSERT_EQ(0, second.CreateMesh2D(tri, rect));
+    EXPECT_EQ(nullptr, m_Meshes->GetMeshPoint(first));
+    EXPECT_EQ(nullptr, m_Meshes->GetMeshPoint(firstTri));
+    // The other manager's own records are untouched.
+    EXPECT_NE(kept.GetID(), mesh.GetID());
+    EXPECT_EQ(1, second.GetMeshPoint(kept.GetID())->m_RefCount);
+    EXPECT_EQ(&second, mesh.GetManager());
+    mesh.Release();
+    tri.Release();
+    kept.Release();
+}
+
 } // namespace
