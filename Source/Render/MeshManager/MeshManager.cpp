@@ -46,6 +46,30 @@ bool SharePositions(const SMeshInfo& a, const SMeshInfo& b)
     return false;
 }
 
+// Scales the x and y of the positions of a 2D mesh's sub-meshes from the
+// record's scales to the new ones; blocks in done were scaled already.
+void RescaleSubMeshes(SMeshInfo& mesh, float newX, float newY, std::vector<const CSubMesh*>& done)
+{
+    for (CSubMesh& subMesh : mesh.m_SubMeshes) {
+        if (subMesh.m_VertexBuffers.empty() || subMesh.m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
+        auto same = [&](const CSubMesh* earlier) { return SamePositions(*earlier, subMesh); };
+        if (std::any_of(done.begin(), done.end(), same)) continue;
+        done.push_back(&subMesh);
+        CVertexBuffer& buffer = subMesh.m_VertexBuffers[0];
+        void* data = nullptr;
+        if (buffer.Lock(0, 0, &data, 0) != 0 || data == nullptr) continue;
+        // Never past the block, whatever the sub-mesh claims.
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh.m_VertexCount, 0)),
+                                                        buffer.GetLength() / sizeof(zelmath::Vec3<float>));
+        auto* positions = static_cast<zelmath::Vec3<float>*>(data);
+        for (std::size_t v = 0; v < count; ++v) {
+            positions[v].x = newX * (positions[v].x / mesh.m_ScaleX);
+            positions[v].y = newY * (positions[v].y / mesh.m_ScaleY);
+        }
+        buffer.Unlock(0);
+    }
+}
+
 } // namespace
 
 CMeshManager::CMeshManager(const SMeshServices& services) : m_Services(services)
@@ -517,41 +541,28 @@ ZELRESULT CMeshManager::Rescale(int id)
     const float newX = static_cast<float>(width) * kVirtualScaleX;
     const float newY = static_cast<float>(height) * kVirtualScaleY;
     if (auto* points = dynamic_cast<SMeshPointInfo*>(record)) RescalePoints(*points, newX, newY);
+    // Copies share the record's position blocks: they are rescaled with it,
+    // each block once, or the second handle re-initialised would scale again.
+    std::vector<SBaseMeshInfo*> group = {record};
     if (auto* mesh = dynamic_cast<SMeshInfo*>(record)) {
-        for (auto subMesh = mesh->m_SubMeshes.begin(); subMesh != mesh->m_SubMeshes.end(); ++subMesh) {
-            if (subMesh->m_VertexBuffers.empty() || subMesh->m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
-            // Sub-meshes sharing a block hold one set of positions.
-            auto same = [&](const CSubMesh& earlier) { return SamePositions(earlier, *subMesh); };
-            if (std::any_of(mesh->m_SubMeshes.begin(), subMesh, same)) continue;
-            CVertexBuffer& buffer = subMesh->m_VertexBuffers[0];
-            void* data = nullptr;
-            if (buffer.Lock(0, 0, &data, 0) != 0 || data == nullptr) continue;
-            // Never past the block, whatever the sub-mesh claims.
-            const std::size_t count =
-                std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh->m_VertexCount, 0)),
-                                      buffer.GetLength() / sizeof(zelmath::Vec3<float>));
-            auto* positions = static_cast<zelmath::Vec3<float>*>(data);
-            for (std::size_t v = 0; v < count; ++v) {
-                positions[v].x = newX * (positions[v].x / record->m_ScaleX);
-                positions[v].y = newY * (positions[v].y / record->m_ScaleY);
-            }
-            buffer.Unlock(0);
+        for (const int other : m_Meshes.LiveIDs()) {
+            SBaseMeshInfo* candidate = m_Meshes[other].get();
+            if (other == id || candidate->m_Is2D == 0 ||
+                (candidate->m_ScreenWidth == width && candidate->m_ScreenHeight == height))
+                continue;
+            auto* copy = dynamic_cast<SMeshInfo*>(candidate);
+            if (copy != nullptr && SharePositions(*mesh, *copy)) group.push_back(copy);
         }
+        std::vector<const CSubMesh*> done;
+        for (SBaseMeshInfo* member : group)
+            RescaleSubMeshes(static_cast<SMeshInfo&>(*member), newX, newY, done);
     }
-    const auto* rescaled = dynamic_cast<const SMeshInfo*>(record);
-    for (const int other : m_Meshes.LiveIDs()) {
-        if (rescaled == nullptr || other == id || m_Meshes[other]->m_Is2D == 0) continue;
-        auto* copy = dynamic_cast<SMeshInfo*>(m_Meshes[other].get());
-        if (copy == nullptr || !SharePositions(*rescaled, *copy)) continue;
-        copy->m_ScaleX = newX;
-        copy->m_ScaleY = newY;
-        copy->m_ScreenWidth = width;
-        copy->m_ScreenHeight = height;
+    for (SBaseMeshInfo* member : group) {
+        member->m_ScaleX = newX;
+        member->m_ScaleY = newY;
+        member->m_ScreenWidth = width;
+        member->m_ScreenHeight = height;
     }
-    record->m_ScaleX = newX;
-    record->m_ScaleY = newY;
-    record->m_ScreenWidth = width;
-    record->m_ScreenHeight = height;
     return 0;
 }
 

@@ -43,6 +43,30 @@ TEST_F(MeshReview, RecordsSharingAPositionBufferAreRescaledOnce)
     EXPECT_NEAR(50.0f, Positions(original)[0], 1e-3);
 }
 
+// A copy that has a sub-mesh of its own besides the shared ones: re-initialising
+// the original first must rescale that one too.
+TEST_F(MeshReview, CopyWithASubMeshOfItsOwnIsRescaledWholeWithTheOriginal)
+{
+    m_Meshes->SetServices(Services(800, 600));
+    CMesh original, copy, other;
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(original, m_Rect));
+    ASSERT_EQ(0, m_Meshes->CreateMesh2D(other, m_Rect));
+    ASSERT_EQ(0, m_Meshes->CloneMesh(original, copy, 0, 0));
+    CSubMesh own;
+    ASSERT_EQ(0, other.GetSubMesh(0, own));
+    other.Release();
+    ASSERT_EQ(0, copy.AddSubMesh(own));
+    m_Meshes->SetServices(Services(1024, 768));
+    ASSERT_EQ(0, original.ReInit());
+    ASSERT_EQ(0, copy.ReInit());
+    for (const std::vector<float>& got :
+         {Positions(copy), Floats(m_Meshes->RecordOf<SMeshInfo>(copy)->m_SubMeshes[1].m_VertexBuffers[0])}) {
+        ASSERT_EQ(kAt1024.size(), got.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(kAt1024[i], got[i], 1e-3) << i;
+    }
+}
+
 // Two sub-meshes of one record on one block: the positions are scaled once.
 TEST_F(MeshReview, SubMeshesSharingAPositionBufferAreRescaledOnce)
 {
