@@ -194,6 +194,7 @@ class CRenderSystem {
     ZELRESULT CreateVertexBuffer(UINT length, UINT sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
                                  CVertexBuffer& buffer);
     void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);
+    void AddLogInfoForBuffers();
     void FreeNullBuffer();
 
     // Textures.
