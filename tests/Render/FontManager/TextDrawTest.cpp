@@ -100,11 +100,32 @@ TEST_F(TextDrawTest, TheShadowPassDrawsBeneathTheTextMovedByAPixel)
     CFont& font = Blocks();
     DrawFrame(font, u"A", 10, 10, 100, 50, 0, 0, kRed, 1, 0xFF0000FF);
     ExpectBlocks({{{9, 9, 13, 17}, 0xFF0000FF}, {{10, 10, 14, 18}, kRed}});
-    // The moved world matrix stays set.
+    // The world matrix is the one from before the call.
     zelmath::Mat4f world;
     ASSERT_EQ(D3D_OK, m_Render->GetTransform(D3DTS_WORLD, &world));
-    EXPECT_EQ(world.m[12], 1.0f);
-    EXPECT_EQ(world.m[13], 1.0f);
+    EXPECT_EQ(world.m[12], 0.0f);
+    EXPECT_EQ(world.m[13], 0.0f);
+}
+
+TEST_F(TextDrawTest, ShadowedTextsStayInPlaceFrameAfterFrame)
+{
+    ASSERT_TRUE(AddBlocks());
+    CFont& first = Blocks();
+    CFont& second = Blocks();
+    for (int frame = 0; frame < 3; ++frame) {
+        BeginFrame(kBlack);
+        for (CFont* font : {&first, &second})
+            ASSERT_EQ(zelcore::ZEL_OK,
+                      m_Render->DrawTextW(*font,
+                                          zelmath::Rect2<float>::FromCorners(font == &first ? 10 : 40, 10, 100, 50),
+                                          ZW("A"), 0, kRed, 1, 0xFF0000FF, 0));
+        ASSERT_EQ(zelcore::ZEL_OK, m_Render->End());
+        ASSERT_TRUE(Screen());
+        ExpectBlocks({{{9, 9, 13, 17}, 0xFF0000FF},
+                      {{10, 10, 14, 18}, kRed},
+                      {{39, 9, 43, 17}, 0xFF0000FF},
+                      {{40, 10, 44, 18}, kRed}});
+    }
 }
 
 TEST_F(TextDrawTest, TheEffectPassDrawsTheEffectTextureUnderTheText)
