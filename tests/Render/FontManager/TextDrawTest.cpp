@@ -66,6 +66,24 @@ TEST_F(TextDrawTest, BlockGlyphsLandOnTheirPixelsInTheTextColour)
     ExpectBlocks({{{9, 9, 13, 17}, kRed}, {{14, 9, 20, 17}, kRed}});
 }
 
+TEST_F(TextDrawTest, ACodeWithoutAGlyphDrawsNothingAndKeepsItsPlace)
+{
+    // A code beyond the table draws as '?', which the font lacks, and 'a' is
+    // a gap in the table: each keeps the pixel it measures and draws nothing,
+    // where a quad would sample the atlas's corner texel, inside 'A'.
+    WriteFile("gaps.tga", BlockTexture(32, 16, {{u'A', 0, 0, 3, 7}, {u'z', 8, 0, 5, 7}}));
+    WriteFile("gaps.xml", R"(<Font Name="Gaps" Width="32" Height="16" MaxH="8">
+        <Symbol Char="A" x="0" y="0" w="3" h="7"/><Symbol Char="z" x="8" y="0" w="5" h="7"/></Font>)");
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->AddResourceFont(ZW("gaps.tga"), ZW("gaps.xml")));
+    CFont font;
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->CreateFontW(font, ZW("Gaps"), 0, 0, 0, 1, 8));
+    Prepare(font);
+    DrawFrame(font, u"A\u0100aA", 10, 10, 100, 50, 0);
+    // A at 9, the two missing codes a pixel and a gap each, then A at 18.
+    ExpectBlocks({{{9, 9, 13, 17}, kRed}, {{18, 9, 22, 17}, kRed}});
+    EXPECT_EQ(font.GetCountChars(), 2u);
+}
+
 TEST_F(TextDrawTest, QuadsFromMemoryDrawTheSame)
 {
     ASSERT_TRUE(AddBlocks());
