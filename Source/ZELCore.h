@@ -89,6 +89,13 @@
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+#include "Animation/AnimationController.h"
+#include "Render/MeshManager/AnimationMesh.h"
+
+// Frame-by-frame model animations defined in XML.
+#include "Animation/AnimModelDesc.h"
+#include "Animation/InfoAnimModel.h"
+#include "Animation/ModelAnimationManager.h"
 
 // Keyboard and mouse: the DirectInput devices and the input system over them.
 #include "Platform/Input/DirectInputKeys.h"
@@ -96,3 +103,7 @@
 #include "Input/InputKeyboard.h"
 #include "Input/InputMouse.h"
 #include "Input/InputSystem.h"
+
+// The sound library's root object and the core object that owns every subsystem.
+#include "Platform/Sound/SoundSystem.h"
+#include "Core/Core.h"

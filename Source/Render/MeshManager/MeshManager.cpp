@@ -44,6 +44,7 @@ CMeshManager::~CMeshManager()
 ZELRESULT CMeshManager::Release()
 {
     m_Meshes.Clear();
+    m_AnimationMeshes.Clear();
     m_Loader.reset();
     return 0;
 }
@@ -52,6 +53,14 @@ ZELRESULT CMeshManager::FreeNullMemory()
 {
     m_Meshes.FreeUnused([](const std::unique_ptr<SBaseMeshInfo>& record) { return record->m_RefCount != 0; },
                         [](int, std::unique_ptr<SBaseMeshInfo>& record) { record.reset(); });
+    // Animated records are heavy (a whole skeleton each): every one freed here
+    // is reported, so that a game sees what it left loaded.
+    m_AnimationMeshes.ForEachLive([](int id, const std::unique_ptr<SAnimationMeshInfo>& record) {
+        if (record->m_RefCount <= 0) ZEL_ERROR("DeleteFreePointer. Delete Animation mesh ID = %i", id);
+    });
+    m_AnimationMeshes.FreeUnused(
+        [](const std::unique_ptr<SAnimationMeshInfo>& record) { return record->m_RefCount != 0; },
+        [](int, std::unique_ptr<SAnimationMeshInfo>& record) { record.reset(); });
     return 0;
 }
 

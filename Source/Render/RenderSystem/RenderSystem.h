@@ -24,6 +24,7 @@ class CVertexBufferManager;
 class CTextureManager;
 class CRenderSetingsManager;
 class CLightManager;
+class CAnimationMesh;
 class CMeshManager;
 class CFontManager;
 class CFont;
@@ -170,6 +171,16 @@ class CRenderSystem {
     // for a 2D mesh and the 3D view otherwise.
     ZELRESULT RenderMesh(const CMesh& mesh, int geometryOnly, int keepAlphaBlend);
     ZELRESULT RenderMeshEx(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth);
+    // An animated mesh in the 3D view, placed by the world matrix the game
+    // set: each bone group blends with its bones' matrices (world matrices 0
+    // to 3); the world matrix and the blend state are put back afterwards.
+    // Without the mesh manager reports "RenderAnimationMesh. Null mesh
+    // manager!!!" and fails.
+    ZELRESULT RenderAnimationMesh(const CAnimationMesh& mesh);
+    // The mesh manager's LoadAnimationMesh(file, mesh, second, first): the
+    // two numbers change places. Without the mesh manager reports
+    // "LoadAnimationMesh. Null mesh manager!!!" and fails.
+    ZELRESULT LoadAnimationMesh(const unsigned short* file, CAnimationMesh& mesh, int first, int second);
 
     // The adapter table.
     HRESULT FindMode(const SFindModeParams& params, SDisplayModeI& out) const;
