@@ -233,8 +233,9 @@ class CRenderSystem {
     // Draws text in the 2D pixel space: laid out into the font's quads (see
     // CFontManager::DrawTextW), then drawn with the font's text setting,
     // material and atlas, after a shadow pass (mode 1: drawn where the text
-    // would be, the text then one pixel right and down, a world matrix that
-    // stays set) or an effect pass (mode 2, for fonts with an effect texture).
+    // would be, the text then one pixel right and down, the world matrix put
+    // back after it) or an effect pass (mode 2, for fonts with an effect
+    // texture).
     ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
                         DWORD colour, DWORD mode, DWORD effectColour, DWORD flags);
     ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
@@ -288,8 +289,8 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    static bool Missing(const void* object, SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(),
-                                                                                  __builtin_LINE()));
+    static bool Missing(const void* object,
+                        SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(), __builtin_LINE()));
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();
