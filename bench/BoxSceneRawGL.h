@@ -1,10 +1,14 @@
-// The benchmark scene drawn with plain OpenGL 4.5: the reference for the
-// device's CPU cost per draw. It asks GL for the same work the device should:
-// an off-screen colour and depth-stencil pair that takes turns with a second
-// colour buffer, blitted upside down to the window; programs of the same
-// shape as the device's fixed-function ones; one upload of two matrices and
-// one glDrawArrays a box; a quad's vertices copied into a persistently mapped
-// ring bound once, and one glDrawArrays from where they start.
+// The benchmark scene drawn with plain OpenGL 4.5 the way a GL programmer
+// writes it for the same states: the reference for the device's CPU cost per
+// draw. It asks GL for the same work the device should: an off-screen colour
+// and depth-stencil pair that takes turns with a second colour buffer, blitted
+// upside down to the window; one upload of two matrices and one glDrawArrays a
+// box; a quad's vertices copied into a persistently mapped ring bound once, and
+// one glDrawArrays from where they start. Its shaders are the minimal ones for
+// the scene: what is constant for a draw (the combined matrix with the
+// half-pixel shift folded in, the lit colours) is worked out once on the CPU.
+// In the changing mode every box draw also binds the other texture and the
+// other material (blending, alpha test and alpha modulation on or off).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -19,6 +23,9 @@
 
 class CRawGLScene {
 public:
+    // The device's half-pixel shift: Direct3D's pixel centres on integer coordinates.
+    static constexpr float kPixelShift = 0.5f - 1.f / 128.f;
+
     CRawGLScene(SDL_Window* window, int width, int height, const std::vector<float>& positionsNormals,
                 const std::vector<float>& texcoords)
         : m_Window(window), m_Width(width), m_Height(height)
@@ -37,15 +44,16 @@ public:
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_CULL_FACE);
         glDepthFunc(GL_LEQUAL);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-        m_BoxProgram = Link(kBoxVS, kFS);
-        m_QuadProgram = Link(kQuadVS, kFS);
-        for (GLuint program : {m_BoxProgram, m_QuadProgram}) {
-            glProgramUniform4f(program, glGetUniformLocation(program, "uViewport"), 0, 0, float(width), float(height));
-            glProgramUniform4f(program, glGetUniformLocation(program, "uDepthRange"), 0, 1, 0, 0);
-        }
-        m_WorldLoc = glGetUniformLocation(m_BoxProgram, "uWorld");
-        m_ProjectionLoc = glGetUniformLocation(m_BoxProgram, "uProjection");
+        m_BoxPrograms[0] = Link(kBoxVS, kBoxFS);
+        m_BoxPrograms[1] = Link(kBoxVS, kBoxAlphaFS);
+        m_QuadProgram = Link(kQuadVS, kQuadFS);
+        for (int i = 0; i < 2; ++i)
+            m_MatricesLoc[i] = glGetUniformLocation(m_BoxPrograms[i], "uMatrices");
+        // Screen to clip space, the half-pixel shift included.
+        glProgramUniform4f(m_QuadProgram, glGetUniformLocation(m_QuadProgram, "uScreenToClip"), 2.f / width,
+                           -2.f / height, 2.f * kPixelShift / width - 1.f, 1.f - 2.f * kPixelShift / height);
 
         GLuint buffers[4];
         glCreateBuffers(4, buffers);
@@ -55,13 +63,14 @@ public:
         const GLbitfield mapping = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
         glNamedBufferStorage(m_QuadBuffer, kStreamBytes, nullptr, mapping);
         m_QuadMemory = static_cast<uint8_t*>(glMapNamedBufferRange(m_QuadBuffer, 0, kStreamBytes, mapping));
-        // Light 0 (towards the light, camera space) and the material, set once
-        // as the device does for a scene whose lights do not change.
+        // Light 0 towards the light in camera space, the material's diffuse
+        // times the light's, and emissive plus ambient times the global
+        // ambient, with the material's alpha: set once, as the lights do not change.
         const float d[3] = {-0.3f, -0.8f, 0.5f}, length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const float block[] = {0.8f, 0.8f, 0.8f, 1, 0, 0, 0, 0, -d[0] / length, -d[1] / length, -d[2] / length, 0,
-                               1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0.2f, 0.2f, 0.2f, 1};
-        glNamedBufferData(buffers[3], sizeof(block), block, GL_DYNAMIC_DRAW);
+        const float ambient = 0x33 / 255.f;
+        const float block[] = {-d[0] / length, -d[1] / length, -d[2] / length, 0, 0.8f, 0.8f, 0.8f, 0,
+                               ambient,        ambient,        ambient,        1};
+        glNamedBufferData(buffers[3], sizeof(block), block, GL_STATIC_DRAW);
         glBindBufferBase(GL_UNIFORM_BUFFER, 1, buffers[3]);
 
         glCreateVertexArrays(1, &m_BoxVao);
@@ -75,16 +84,16 @@ public:
         Attribute(m_QuadVao, 6, 2, 16, 0);
         glVertexArrayVertexBuffer(m_QuadVao, 0, m_QuadBuffer, 0, kQuadStride);
 
-        std::vector<uint32_t> texels(64 * 64);
-        for (size_t i = 0; i < texels.size(); ++i)
-            texels[i] = ((i / 8 + i / 512) % 2) ? 0xffffffffu : 0xff4080c0u;
-        glCreateTextures(GL_TEXTURE_2D, 1, &m_Texture);
-        glTextureStorage2D(m_Texture, 1, GL_RGBA8, 64, 64);
-        glTextureSubImage2D(m_Texture, 0, 0, 0, 64, 64, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        glCreateTextures(GL_TEXTURE_2D, 2, m_Textures);
+        for (int t = 0; t < 2; ++t) {
+            const std::vector<uint32_t> texels = Checker(t);
+            glTextureStorage2D(m_Textures[t], 1, GL_RGBA8, 64, 64);
+            glTextureSubImage2D(m_Textures[t], 0, 0, 0, 64, 64, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        }
         glCreateSamplers(1, &m_Sampler);
         glSamplerParameteri(m_Sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(m_Sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glBindTextureUnit(0, m_Texture);
+        glBindTextureUnit(0, m_Textures[0]);
         glBindSampler(0, m_Sampler);
 
         glCreateRenderbuffers(3, m_Renderbuffers);
@@ -100,9 +109,20 @@ public:
 
     ~CRawGLScene() { SDL_GL_DeleteContext(m_Context); }
 
-    // worlds: a world-view matrix and its normal matrix a box, 32 floats, in
-    // Direct3D's row-major order as the device uploads them; projection likewise.
-    void Frame(const std::vector<float>& worlds, const float* projection, const std::vector<float>& quads, int quadCount)
+    // The two textures: an opaque checker, and one whose dark squares are
+    // nearly transparent, so the alpha test cuts them out.
+    static std::vector<uint32_t> Checker(int which)
+    {
+        std::vector<uint32_t> texels(64 * 64);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = ((i / 8 + i / 512) % 2) ? 0xffffffffu : (which ? 0x04c08040u : 0xff4080c0u);
+        return texels;
+    }
+
+    // boxes: a world-view-projection matrix (half-pixel shift included) and
+    // a normal matrix a box, 32 floats, in Direct3D's row-major order.
+    __attribute__((noinline)) void Frame(const std::vector<float>& boxes, const std::vector<float>& quads, int quadCount,
+                                         bool changeEveryDraw)
     {
         SDL_GL_MakeCurrent(m_Window, m_Context);
         glBindFramebuffer(GL_FRAMEBUFFER, m_Fbos[0]);
@@ -110,12 +130,24 @@ public:
         glClearDepthf(1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
-        glUseProgram(m_BoxProgram);
+        glUseProgram(m_BoxPrograms[0]);
         glBindVertexArray(m_BoxVao);
-        glUniformMatrix4fv(m_ProjectionLoc, 1, GL_FALSE, projection);
-        for (size_t i = 0; i < worlds.size() / 32; ++i) {
-            glUniformMatrix4fv(m_WorldLoc, 2, GL_FALSE, &worlds[i * 32]);
+        for (size_t i = 0; i < boxes.size() / 32; ++i) {
+            const int k = changeEveryDraw ? static_cast<int>(i & 1) : 0;
+            if (changeEveryDraw) {
+                glBindTextureUnit(0, m_Textures[k]);
+                glUseProgram(m_BoxPrograms[k]);
+                if (k)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+            }
+            glUniformMatrix4fv(m_MatricesLoc[k], 2, GL_FALSE, &boxes[i * 32]);
             glDrawArrays(GL_TRIANGLES, 0, 36);
+        }
+        if (changeEveryDraw) {
+            glBindTextureUnit(0, m_Textures[0]);
+            glDisable(GL_BLEND);
         }
         glDisable(GL_DEPTH_TEST);
         glUseProgram(m_QuadProgram);
@@ -168,79 +200,65 @@ private:
         return program;
     }
 
-    // The device's programs for these two draws do this much work: a
-    // world-view and normal matrix pair, one directional light, the half-pixel
-    // shift, and one modulating texture stage.
+    // One directional light on a material colour, one modulating texture.
     static constexpr const char* kBoxVS = R"(#version 450 core
-layout(location = 0) in vec4 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 aNormal;
-layout(location = 6) in vec4 aTex0;
-uniform mat4 uWorld[2];
-uniform mat4 uProjection;
-uniform vec4 uViewport;
-layout(std140, binding = 1) uniform Scene {
-    vec4 uLightDiffuse, uLightAmbient, uToLight;
-    vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
-    vec4 uGlobalAmbient;
+layout(location = 6) in vec2 aTex0;
+uniform mat4 uMatrices[2];
+layout(std140, binding = 1) uniform Light {
+    vec4 uToLight, uLitColor, uUnlitColor;
 };
-const float kPixelShift = 0.5 - 1.0 / 128.0;
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out float vFog;
-out vec4 vTex0;
+out vec4 vColor;
+out vec2 vTex0;
 void main() {
-    vec3 viewPos = (uWorld[0] * vec4(aPosition.xyz, 1.0)).xyz;
-    vec3 N = mat3(uWorld[1]) * aNormal;
-    gl_Position = uProjection * vec4(viewPos, 1.0);
-    gl_Position.xy += vec2(2.0 * kPixelShift / uViewport.z, -2.0 * kPixelShift / uViewport.w) * gl_Position.w;
-    float NdotL = max(dot(N, uToLight.xyz), 0.0);
-    vec3 ambientSum = uLightAmbient.rgb;
-    vec3 diffuseSum = uLightDiffuse.rgb * NdotL;
-    vDiffuse = vec4(clamp(uMatEmissive.rgb + uMatAmbient.rgb * (uGlobalAmbient.rgb + ambientSum)
-                          + uMatDiffuse.rgb * diffuseSum, 0.0, 1.0), clamp(uMatDiffuse.a, 0.0, 1.0));
-    vSpecular = vec4(0.0, 0.0, 0.0, clamp(uMatSpecular.a, 0.0, 1.0));
-    vFog = 1.0;
-    vTex0 = vec4(aTex0.xy, 1.0, 0.0);
+    gl_Position = uMatrices[0] * vec4(aPosition, 1.0);
+    vec3 N = mat3(uMatrices[1]) * aNormal;
+    vColor = vec4(min(uUnlitColor.rgb + uLitColor.rgb * max(dot(N, uToLight.xyz), 0.0), 1.0), uUnlitColor.a);
+    vTex0 = aTex0;
 })";
-    static constexpr const char* kQuadVS = R"(#version 450 core
-layout(location = 0) in vec4 aPosition;
-layout(location = 6) in vec4 aTex0;
-uniform vec4 uViewport;
-uniform vec4 uDepthRange;
-const float kPixelShift = 0.5 - 1.0 / 128.0;
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out float vFog;
-out vec4 vTex0;
-void main() {
-    float w = aPosition.w == 0.0 ? 1.0 : 1.0 / aPosition.w;
-    vec2 ndc = vec2((aPosition.x + kPixelShift - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                    1.0 - (aPosition.y + kPixelShift - uViewport.y) / uViewport.w * 2.0);
-    float z = (aPosition.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6);
-    gl_Position = vec4(ndc * w, z * w, w);
-    vDiffuse = vec4(1.0);
-    vSpecular = vec4(0.0);
-    vFog = 1.0;
-    vTex0 = vec4(aTex0.xy, 1.0, 0.0);
-})";
-    static constexpr const char* kFS = R"(#version 450 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in float vFog;
-in vec4 vTex0;
+    static constexpr const char* kBoxFS = R"(#version 450 core
+in vec4 vColor;
+in vec2 vTex0;
 layout(binding = 0) uniform sampler2D uTexture0;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 tex0 = texture(uTexture0, vTex0.xy);
-    fragColor = vec4(clamp(tex0.rgb * vDiffuse.rgb, 0.0, 1.0), clamp(tex0.a, 0.0, 1.0));
+    vec4 tex0 = texture(uTexture0, vTex0);
+    fragColor = vec4(tex0.rgb * vColor.rgb, tex0.a);
+})";
+    static constexpr const char* kBoxAlphaFS = R"(#version 450 core
+in vec4 vColor;
+in vec2 vTex0;
+layout(binding = 0) uniform sampler2D uTexture0;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture0, vTex0) * vColor;
+    if (fragColor.a < 7.5 / 255.0) discard;
+})";
+    static constexpr const char* kQuadVS = R"(#version 450 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 6) in vec2 aTex0;
+uniform vec4 uScreenToClip;
+out vec2 vTex0;
+void main() {
+    float w = 1.0 / aPosition.w;
+    gl_Position = vec4((aPosition.xy * uScreenToClip.xy + uScreenToClip.zw) * w, aPosition.z * w, w);
+    vTex0 = aTex0;
+})";
+    static constexpr const char* kQuadFS = R"(#version 450 core
+in vec2 vTex0;
+layout(binding = 0) uniform sampler2D uTexture0;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture0, vTex0);
 })";
 
     SDL_Window* m_Window;
     int m_Width, m_Height;
     SDL_GLContext m_Context;
-    GLuint m_BoxProgram = 0, m_QuadProgram = 0, m_BoxVao = 0, m_QuadVao = 0, m_QuadBuffer = 0, m_Texture = 0;
-    GLuint m_Sampler = 0, m_Renderbuffers[3] = {}, m_Fbos[2] = {};
-    GLint m_WorldLoc = -1, m_ProjectionLoc = -1;
+    GLuint m_BoxPrograms[2] = {}, m_QuadProgram = 0, m_BoxVao = 0, m_QuadVao = 0, m_QuadBuffer = 0;
+    GLuint m_Textures[2] = {}, m_Sampler = 0, m_Renderbuffers[3] = {}, m_Fbos[2] = {};
+    GLint m_MatricesLoc[2] = {-1, -1};
     uint8_t* m_QuadMemory = nullptr;
     GLsizeiptr m_StreamOffset = 0;
 };

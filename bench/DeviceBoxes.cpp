@@ -1,10 +1,18 @@
 // Lit, textured boxes and 2D quads at 800x600, drawn through the device and
 // through plain OpenGL in the same run: frames per second and the calling
 // thread's CPU microseconds per draw for each. The device's goal is at most
-// 1.5 times the plain program's CPU time per draw. Each box count is measured
+// 1.05 times the plain program's CPU time per draw. Each box count is measured
 // several times, the device and the plain program taking turns, and the
 // median is shown with the lowest and highest figure: other programs on the
-// machine make single runs wander.
+// machine make single runs wander. The changing mode binds the other texture
+// and the other render setting at every box draw and counts the page faults of
+// 300 frames (getrusage) beside the times.
+//
+// `--only device|raw --boxes N --frames F [--changes]` draws one side alone,
+// for instruction counts: valgrind --tool=callgrind --separate-threads=yes
+// --toggle-collect='*MeasuredFrames*' counts the calling thread's frames
+// after the warm-up.
+#include "BenchScene.h"
 #include "BoxSceneRawGL.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
@@ -17,59 +25,16 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
+
+using namespace zelbench;
 
 constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7;
 // About this many draws a measurement, so small scenes run long enough to time.
 constexpr int kDrawsPerMeasurement = 40000;
-
-double ThreadCpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// A unit box: 36 vertices of position and normal, and their texture coordinates.
-void BuildBox(std::vector<float>& positionsNormals, std::vector<float>& texcoords)
-{
-    const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
-    for (const auto& n : faces) {
-        // Two axes across the face, chosen so the triangles wind clockwise seen from outside.
-        float u[3] = {n[1] + n[2], n[0], 0}, v[3];
-        if (n[1] != 0) {
-            u[0] = 1, u[1] = 0, u[2] = 0;
-        }
-        v[0] = n[1] * u[2] - n[2] * u[1];
-        v[1] = n[2] * u[0] - n[0] * u[2];
-        v[2] = n[0] * u[1] - n[1] * u[0];
-        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& c : corners) {
-            for (int k = 0; k < 3; ++k)
-                positionsNormals.push_back(0.5f * (n[k] + c[0] * u[k] + c[1] * v[k]));
-            positionsNormals.insert(positionsNormals.end(), n, n + 3);
-            texcoords.push_back(c[0] * 0.5f + 0.5f);
-            texcoords.push_back(0.5f - c[1] * 0.5f);
-        }
-    }
-}
-
-D3DMATRIX Translation(float x, float y, float z, float spin)
-{
-    D3DMATRIX m = {};
-    m._11 = std::cos(spin), m._13 = -std::sin(spin), m._22 = 1, m._31 = std::sin(spin), m._33 = std::cos(spin);
-    m._41 = x, m._42 = y, m._43 = z, m._44 = 1;
-    return m;
-}
-
-D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf)
-{
-    D3DMATRIX m = {};
-    const float ys = 1.f / std::tan(fovY / 2), xs = ys / aspect;
-    m._11 = xs, m._22 = ys, m._33 = zf / (zf - zn), m._34 = 1, m._43 = -zn * zf / (zf - zn);
-    return m;
-}
 
 struct SQuadVertex {
     float x, y, z, rhw, u, v;
@@ -87,59 +52,32 @@ std::vector<SQuadVertex> BuildQuads()
     return quads;
 }
 
-struct SResult {
-    double fps;
-    double cpuMicrosPerDraw;
-};
-
 SResult Measure(int draws, const std::function<void()>& frame)
 {
-    const int frames = std::max(10, kDrawsPerMeasurement / draws);
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuSeconds();
-    for (int f = 0; f < frames; ++f)
-        frame();
-    const double cpuSpent = ThreadCpuSeconds() - cpu;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
+    return zelbench::Measure(draws, kDrawsPerMeasurement, frame);
 }
 
-struct SSpread {
-    double median, low, high;
+long PageFaults()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The states in which the render settings MT_TEXTURE_SOLID and
+// MT_TEXTURE_ALPHA differ; the changing mode sends one or the other whole.
+struct SStateValue {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
 };
-
-SSpread Spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-// The inverse transpose of the upper 3x3, which carries normals.
-D3DMATRIX NormalMatrix(const D3DMATRIX& m)
-{
-    D3DMATRIX r = {};
-    r._44 = 1;
-    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
-                      m._13 * (m._21 * m._32 - m._22 * m._31);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            r.m[i][j] = (m.m[i1][j1] * m.m[i2][j2] - m.m[i1][j2] * m.m[i2][j1]) / det;
-        }
-    return r;
-}
+const SStateValue kSolidSetting[] = {{D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                     {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ALPHATESTENABLE, FALSE}};
+const SStateValue kAlphaSetting[] = {{D3DRS_ALPHABLENDENABLE, TRUE},
+                                     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                     {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                     {D3DRS_ALPHATESTENABLE, TRUE},
+                                     {D3DRS_ALPHAREF, 8},
+                                     {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}};
 
 class CDeviceScene {
 public:
@@ -157,13 +95,15 @@ public:
             {1, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
             D3DDECL_END()};
         m_Device->CreateVertexDeclaration(elements, &m_Declaration);
-        m_Device->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &m_Texture, nullptr);
-        D3DLOCKED_RECT locked;
-        m_Texture->LockRect(0, &locked, nullptr, 0);
-        auto* texels = static_cast<uint32_t*>(locked.pBits);
-        for (int i = 0; i < 64 * 64; ++i)
-            texels[i] = ((i / 8 + i / 512) % 2) ? 0xffffffffu : 0xff4080c0u;
-        m_Texture->UnlockRect(0);
+        for (int t = 0; t < 2; ++t) {
+            m_Device->CreateTexture(64, 64, 1, 0, t ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                                    &m_Textures[t], nullptr);
+            D3DLOCKED_RECT locked;
+            m_Textures[t]->LockRect(0, &locked, nullptr, 0);
+            const std::vector<uint32_t> texels = CRawGLScene::Checker(t);
+            std::memcpy(locked.pBits, texels.data(), texels.size() * 4);
+            m_Textures[t]->UnlockRect(0);
+        }
         D3DLIGHT9 light = {};
         light.Type = D3DLIGHT_DIRECTIONAL;
         light.Diffuse = {0.8f, 0.8f, 0.8f, 1};
@@ -184,14 +124,16 @@ public:
         m_Device->SetStreamSource(0, nullptr, 0, 0);
         m_Device->SetStreamSource(1, nullptr, 0, 0);
         m_Device->SetVertexDeclaration(nullptr);
-        m_Texture->Release();
+        m_Textures[0]->Release();
+        m_Textures[1]->Release();
         m_Declaration->Release();
         m_Positions->Release();
         m_TexCoords->Release();
     }
 
-    void Frame(const std::vector<D3DMATRIX>& worlds, const D3DMATRIX& view, const D3DMATRIX& projection,
-               const std::vector<SQuadVertex>& quads)
+    __attribute__((noinline)) void Frame(const std::vector<D3DMATRIX>& worlds, const D3DMATRIX& view,
+                                         const D3DMATRIX& projection, const std::vector<SQuadVertex>& quads,
+                                         bool changeEveryDraw)
     {
         m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff1a1a33, 1.f, 0);
         m_Device->BeginScene();
@@ -199,14 +141,18 @@ public:
         m_Device->SetTransform(D3DTS_PROJECTION, &projection);
         m_Device->SetRenderState(D3DRS_LIGHTING, TRUE);
         m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-        m_Device->SetTexture(0, m_Texture);
+        m_Device->SetTexture(0, m_Textures[0]);
         m_Device->SetVertexDeclaration(m_Declaration);
         m_Device->SetStreamSource(0, m_Positions, 0, 24);
         m_Device->SetStreamSource(1, m_TexCoords, 0, 8);
-        for (const D3DMATRIX& world : worlds) {
-            m_Device->SetTransform(D3DTS_WORLD, &world);
+        for (size_t i = 0; i < worlds.size(); ++i) {
+            if (changeEveryDraw)
+                ChangeMaterial(static_cast<int>(i & 1));
+            m_Device->SetTransform(D3DTS_WORLD, &worlds[i]);
             m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 12);
         }
+        if (changeEveryDraw)
+            ChangeMaterial(0);
         m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
         m_Device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
@@ -217,6 +163,24 @@ public:
     }
 
 private:
+    // What a bind of a render setting and a texture sends: every state of
+    // the setting, which the device filters, and the texture.
+    void ChangeMaterial(int which)
+    {
+        m_Device->SetTexture(0, m_Textures[which]);
+        if (which) {
+            for (const SStateValue& s : kAlphaSetting)
+                m_Device->SetRenderState(s.state, s.value);
+            m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        } else {
+            for (const SStateValue& s : kSolidSetting)
+                m_Device->SetRenderState(s.state, s.value);
+            m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        }
+    }
+
     static void Fill(IDirect3DVertexBuffer9* buffer, const std::vector<float>& data)
     {
         void* p;
@@ -228,13 +192,146 @@ private:
     IDirect3DDevice9* m_Device;
     IDirect3DVertexBuffer9 *m_Positions = nullptr, *m_TexCoords = nullptr;
     IDirect3DVertexDeclaration9* m_Declaration = nullptr;
-    IDirect3DTexture9* m_Texture = nullptr;
+    IDirect3DTexture9* m_Textures[2] = {};
 };
+
+// What each side draws: the box transforms in the form each takes them.
+struct SScene {
+    std::vector<D3DMATRIX> worlds;
+    std::vector<float> rawBoxes;
+    int draws = 0;
+};
+
+SScene BuildScene(int boxes, const D3DMATRIX& view, const D3DMATRIX& projection)
+{
+    SScene scene;
+    BoxGrid(boxes, view, ShiftedProjection(projection, CRawGLScene::kPixelShift, kWidth, kHeight), scene.worlds,
+            scene.rawBoxes);
+    scene.draws = boxes + kQuads;
+    return scene;
+}
+
+struct SOptions {
+    std::string only;
+    int boxes = 1000;
+    int frames = 20;
+    bool changes = false;
+};
+
+SOptions ParseOptions(int argc, char** argv)
+{
+    SOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--only" && hasValue)
+            options.only = argv[++i];
+        else if (arg == "--boxes" && hasValue)
+            options.boxes = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--frames" && hasValue)
+            options.frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--changes")
+            options.changes = true;
+    }
+    return options;
+}
+
+// The frames whose instructions callgrind counts (--toggle-collect).
+__attribute__((noinline)) void MeasuredFrames(int frames, const std::function<void()>& frame)
+{
+    for (int f = 0; f < frames; ++f)
+        frame();
+}
+
+// One side alone for a fixed number of frames, after a warm-up.
+int RunOne(const SOptions& options, CDeviceScene& scene, CRawGLScene& raw, const D3DMATRIX& view,
+           const D3DMATRIX& projection, const std::vector<SQuadVertex>& quads, const std::vector<float>& rawQuads)
+{
+    const SScene s = BuildScene(options.boxes, view, projection);
+    const bool device = options.only == "device";
+    const auto frame = [&] {
+        if (device)
+            scene.Frame(s.worlds, view, projection, quads, options.changes);
+        else
+            raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
+    };
+    // The driver builds shader variants over the first frames. Both sides
+    // warm up, the measured one last, so each meets the heap the other leaves.
+    for (int f = 0; f < 20; ++f) {
+        if (device)
+            raw.Frame(s.rawBoxes, rawQuads, kQuads, options.changes);
+        else
+            scene.Frame(s.worlds, view, projection, quads, options.changes);
+        frame();
+    }
+    const long faults = PageFaults();
+    const double cpu = ThreadCpuSeconds();
+    MeasuredFrames(options.frames, frame);
+    const double spent = ThreadCpuSeconds() - cpu;
+    std::printf("%s, %d boxes%s, %d frames: %.2f us/draw, %ld page faults\n", options.only.c_str(), options.boxes,
+                options.changes ? ", changing every draw" : "", options.frames,
+                spent * 1e6 / (static_cast<double>(options.frames) * s.draws), PageFaults() - faults);
+    return 0;
+}
+
+void PrintTable(bool changes, CDeviceScene& scene, CRawGLScene& raw, const D3DMATRIX& view,
+                const D3DMATRIX& projection, const std::vector<SQuadVertex>& quads, const std::vector<float>& rawQuads)
+{
+    std::printf("%s\n", changes ? "a texture and a render setting changed at every box draw"
+                                : "one texture and one render setting for all boxes");
+    std::printf("%-6s %24s %24s %20s %10s %10s%s\n", "boxes", "device us/draw", "raw us/draw", "ratio", "device fps",
+                "raw fps", changes ? "  device faults   raw faults (300 frames)" : "");
+    for (int boxes : {100, 1000, 5000}) {
+        const SScene s = BuildScene(boxes, view, projection);
+        const auto deviceFrame = [&] { scene.Frame(s.worlds, view, projection, quads, changes); };
+        const auto rawFrame = [&] { raw.Frame(s.rawBoxes, rawQuads, kQuads, changes); };
+        // Programs compiled, the driver's shader variants built, buffers touched, caches warm.
+        Measure(s.draws, deviceFrame);
+        Measure(s.draws, rawFrame);
+        std::vector<double> deviceCpu, rawCpu, ratios, deviceFps, rawFps;
+        for (int r = 0; r < kRepetitions; ++r) {
+            SResult d, p;
+            if (r % 2) {
+                p = Measure(s.draws, rawFrame);
+                d = Measure(s.draws, deviceFrame);
+            } else {
+                d = Measure(s.draws, deviceFrame);
+                p = Measure(s.draws, rawFrame);
+            }
+            deviceCpu.push_back(d.cpuMicrosPerDraw);
+            rawCpu.push_back(p.cpuMicrosPerDraw);
+            ratios.push_back(d.cpuMicrosPerDraw / p.cpuMicrosPerDraw);
+            deviceFps.push_back(d.fps);
+            rawFps.push_back(p.fps);
+        }
+        const SSpread dc = Spread(deviceCpu), rc = Spread(rawCpu), ratio = Spread(ratios);
+        std::printf("%-6d %8.2f [%6.2f, %6.2f] %8.2f [%6.2f, %6.2f] %6.2f [%4.2f, %4.2f] %10.1f %10.1f", boxes,
+                    dc.median, dc.low, dc.high, rc.median, rc.low, rc.high, ratio.median, ratio.low, ratio.high,
+                    Spread(deviceFps).median, Spread(rawFps).median);
+        if (changes) {
+            // Counted once the heap has grown to what a frame needs (the
+            // faults that come back every frame, not the first touches), each
+            // side twice, first and last in turn, so neither meets the growth alone.
+            long faults[2] = {};
+            for (int side : {0, 1, 1, 0}) {
+                for (int f = 0; f < 100; ++f)
+                    side ? rawFrame() : deviceFrame();
+                const long before = PageFaults();
+                for (int f = 0; f < 150; ++f)
+                    side ? rawFrame() : deviceFrame();
+                faults[side] += PageFaults() - before;
+            }
+            std::printf(" %14ld %12ld", faults[0], faults[1]);
+        }
+        std::printf("\n");
+    }
+}
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const SOptions options = ParseOptions(argc, argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::vector<float> pn, tc;
     BuildBox(pn, tc);
@@ -267,47 +364,14 @@ int main()
         rawQuads.insert(rawQuads.end(), {v.x, v.y, v.z, v.rhw, v.u, v.v});
     CDeviceScene* scene = new CDeviceScene(device, pn, tc);
     CRawGLScene* raw = new CRawGLScene(rawWindow, kWidth, kHeight, pn, tc);
-    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("median of %d runs each, [lowest, highest]\n", kRepetitions);
-    std::printf("%-6s %24s %24s %20s %10s %10s\n", "boxes", "device us/draw", "raw us/draw", "ratio", "device fps",
-                "raw fps");
-    for (int boxes : {100, 1000, 5000}) {
-        std::vector<D3DMATRIX> worlds;
-        std::vector<float> rawWorlds;
-        const int side = static_cast<int>(std::ceil(std::sqrt(boxes)));
-        for (int i = 0; i < boxes; ++i) {
-            const D3DMATRIX w = Translation((i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, side * 1.2f, i * 0.1f);
-            worlds.push_back(w);
-            // The device's upload: world-view and its normal matrix, row-major as GLSL's columns.
-            const D3DMATRIX pair[2] = {Multiply(w, view), NormalMatrix(Multiply(w, view))};
-            rawWorlds.insert(rawWorlds.end(), &pair[0].m[0][0], &pair[0].m[0][0] + 32);
-        }
-        const int draws = boxes + kQuads;
-        const auto deviceFrame = [&] { scene->Frame(worlds, view, projection, quads); };
-        const auto rawFrame = [&] { raw->Frame(rawWorlds, &projection.m[0][0], rawQuads, kQuads); };
-        // Programs compiled, the driver's shader variants built, buffers touched, caches warm.
-        Measure(draws, deviceFrame);
-        Measure(draws, rawFrame);
-        std::vector<double> deviceCpu, rawCpu, ratios, deviceFps, rawFps;
-        for (int r = 0; r < kRepetitions; ++r) {
-            SResult d, p;
-            if (r % 2) {
-                p = Measure(draws, rawFrame);
-                d = Measure(draws, deviceFrame);
-            } else {
-                d = Measure(draws, deviceFrame);
-                p = Measure(draws, rawFrame);
-            }
-            deviceCpu.push_back(d.cpuMicrosPerDraw);
-            rawCpu.push_back(p.cpuMicrosPerDraw);
-            ratios.push_back(d.cpuMicrosPerDraw / p.cpuMicrosPerDraw);
-            deviceFps.push_back(d.fps);
-            rawFps.push_back(p.fps);
-        }
-        const SSpread dc = Spread(deviceCpu), rc = Spread(rawCpu), ratio = Spread(ratios);
-        std::printf("%-6d %8.2f [%6.2f, %6.2f] %8.2f [%6.2f, %6.2f] %6.2f [%4.2f, %4.2f] %10.1f %10.1f\n", boxes,
-                    dc.median, dc.low, dc.high, rc.median, rc.low, rc.high, ratio.median, ratio.low, ratio.high,
-                    Spread(deviceFps).median, Spread(rawFps).median);
+    int result = 0;
+    if (!options.only.empty()) {
+        result = RunOne(options, *scene, *raw, view, projection, quads, rawQuads);
+    } else {
+        std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::printf("median of %d runs each, [lowest, highest]\n", kRepetitions);
+        PrintTable(false, *scene, *raw, view, projection, quads, rawQuads);
+        PrintTable(true, *scene, *raw, view, projection, quads, rawQuads);
     }
     delete raw;
     delete scene;
@@ -315,5 +379,5 @@ int main()
     d3d->Release();
     SDL_DestroyWindow(rawWindow);
     DestroyWindow(window);
-    return 0;
+    return result;
 }

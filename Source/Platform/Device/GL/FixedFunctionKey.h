@@ -70,11 +70,19 @@ struct SFixedFunctionKey {
 };
 
 struct SFixedFunctionKeyHash {
+    // Eight bytes a step: a draw that switches between two materials hashes a key every time.
     size_t operator()(const SFixedFunctionKey& key) const
     {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&key);
         uint64_t hash = 1469598103934665603ull;
-        for (size_t i = 0; i < sizeof(key); ++i)
+        size_t i = 0;
+        for (; i + 8 <= sizeof(key); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof(word));
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        }
+        for (; i < sizeof(key); ++i)
             hash = (hash ^ bytes[i]) * 1099511628211ull;
         return static_cast<size_t>(hash);
     }

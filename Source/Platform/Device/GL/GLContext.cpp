@@ -23,6 +23,8 @@ CGLContext::CGLContext(SDL_Window* window) : m_Window(window)
     // hidden window shares its configuration, so the context is current on either.
     SetOpenGLAttributes();
     m_Fallback = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // Whatever was current may not be after this.
+    s_Current = nullptr;
     m_Context = SDL_GL_CreateContext(window);
     if (!m_Context)
         return;
@@ -36,11 +38,14 @@ CGLContext::CGLContext(SDL_Window* window) : m_Window(window)
         SDL_DestroyWindow(m_Fallback);
         m_Fallback = nullptr;
     }
+    s_Current = this;
     Invalidate();
 }
 
 CGLContext::~CGLContext()
 {
+    if (s_Current == this)
+        s_Current = nullptr;
     if (m_Context)
         SDL_GL_DeleteContext(m_Context);
     if (m_Fallback)
@@ -53,10 +58,11 @@ bool CGLContext::MakeCurrent()
     if (!m_Context)
         return false;
     // Asked of SDL rather than remembered: other code may make its own contexts current.
-    if (SDL_GL_GetCurrentContext() == m_Context)
+    if (SDL_GL_GetCurrentContext() == m_Context || SDL_GL_MakeCurrent(m_Window, m_Context) == 0) {
+        s_Current = this;
         return true;
-    if (SDL_GL_MakeCurrent(m_Window, m_Context) == 0)
-        return true;
+    }
+    s_Current = nullptr;
     ReportDeviceFailure(u"MakeCurrent. The OpenGL context cannot be made current: %S"_w, SDL_GetError());
     return false;
 }
@@ -73,6 +79,8 @@ void CGLContext::LeaveWindow()
     ReportDeviceFailure(u"LeaveWindow. The OpenGL context has no place left and goes with its objects."_w);
     SDL_GL_DeleteContext(m_Context);
     m_Context = nullptr;
+    if (s_Current == this)
+        s_Current = nullptr;
 }
 
 bool CGLContext::OutOfMemory()

@@ -30,6 +30,10 @@ public:
     // False when it cannot be (reported, unless the context is gone): no GL
     // call may follow then.
     [[nodiscard]] bool MakeCurrent();
+    // The draw path: trusts the context this class made current last, which
+    // spares SDL's query on every draw. Every other device call asks SDL, so
+    // a context that other code made current is seen before the next scene.
+    [[nodiscard]] bool MakeCurrentForDraw() { return s_Current == this || MakeCurrent(); }
     // The window the context was made on is about to go: from now on the
     // context is current on its own hidden window, which lives as long as it.
     // Where the driver gave no such window, the context goes now, and with it
@@ -102,6 +106,8 @@ private:
     };
 
     static int CapIndex(GLenum cap);
+
+    static inline CGLContext* s_Current = nullptr;
 
     SDL_Window* m_Window = nullptr;
     SDL_Window* m_Fallback = nullptr;

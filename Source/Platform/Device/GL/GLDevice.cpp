@@ -3,6 +3,7 @@
 
 #include "Platform/Device/GL/DeviceLimits.h"
 #include "Platform/Device/GL/DeviceReport.h"
+#include "Platform/Device/GL/DriverMemory.h"
 #include "Platform/Device/GL/GLDirect3D.h"
 #include "Platform/Device/GL/GLQuery.h"
 #include "Platform/Device/GL/GLSurface.h"
@@ -117,6 +118,7 @@ CGLDevice::CGLDevice(CGLDirect3D* d3d, HWND hwnd, SDL_Window* window, D3DDEVTYPE
     }
     if (!m_Context->MakeCurrent())
         return;
+    KeepDriverMemoryResident(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // Direct3D's front faces are clockwise on screen, and with the upper-left
     // origin GL measures winding in the same screen orientation.
@@ -527,6 +529,7 @@ HRESULT CGLDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pM
     if (std::memcmp(target, pMatrix, sizeof(D3DMATRIX)) != 0) {
         *target = *pMatrix;
         m_Dirty |= groups;
+        m_ViewVersion += target == &m_View;
     }
     return D3D_OK;
 }

@@ -158,6 +158,8 @@ private:
     void ApplyLights();
     SFixedFunctionKey BuildKey() const;
     void ApplyProjection();
+    void UpdateDerivedTransforms(bool worldViewProj);
+    void DeriveWorldViewProj();
     void CollectActiveLights();
     CGLVertexDeclaration* CurrentLayout() const;
     CGLVertexDeclaration* DeclarationForFVF(DWORD fvf);
@@ -202,8 +204,19 @@ private:
     // Raised when the inputs of the transform or projection uniforms change;
     // each program remembers the versions it was given, so going back to a
     // program uploads only what changed meanwhile.
-    uint64_t m_TransformVersion = 1, m_ProjectionVersion = 1;
+    uint64_t m_TransformVersion = 1, m_ProjectionVersion = 1, m_ViewVersion = 1;
     CGLProgramCache m_Programs;
+    // The products of the transforms, worked out once per change of their inputs
+    // whatever the number of programs they go to.
+    struct SDerivedTransforms {
+        D3DMATRIX shiftedProjection;
+        D3DMATRIX worldView[8];  // world-view i at 2i, its normal matrix at 2i + 1
+        D3DMATRIX worldViewProj[2];  // world-view-projection, then the normal matrix
+        D3DMATRIX viewProjection;
+        uint64_t projectionVersion = 0, transformVersion = 0, viewProjectionVersion = 0, viewOfViewProjection = 0;
+        int worldViews = 0;  // world-view pairs up to date
+        bool worldViewProjKnown = false;
+    } m_Derived;
 
     SFixedFunctionBlock m_ConstantBlock = {};
     SFixedFunctionBlock m_UploadedBlock = {};

@@ -41,12 +41,39 @@ uint8_t ColorSource(DWORD source, bool colorVertex)
     return source == D3DMCS_COLOR1 ? kFromDiffuse : source == D3DMCS_COLOR2 ? kFromSpecular : kFromMaterial;
 }
 
+// Direct3D's pixel centres are at integer coordinates, GL's half a pixel
+// further. The shift is a little short of half a pixel so that edges on
+// integer coordinates fall just inside the top and left pixels, which is
+// Direct3D's fill rule, whatever GL's tie-break on the flipped y axis.
+constexpr float kPixelShift = 0.5f - 1.f / 128.f;
+
+// The world-view matrix as the camera-space position sees it: x, y and z, w dropped.
+D3DMATRIX Affine(const D3DMATRIX& m)
+{
+    D3DMATRIX r = m;
+    r._14 = r._24 = r._34 = 0.f;
+    r._44 = 1.f;
+    return r;
+}
+
+bool IsAffine(const D3DMATRIX& m)
+{
+    return m._14 == 0.f && m._24 == 0.f && m._34 == 0.f && m._44 == 1.f;
+}
+
+void MultiplyColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float out[4])
+{
+    out[0] = a.r * b.r;
+    out[1] = a.g * b.g;
+    out[2] = a.b * b.b;
+    out[3] = 0.f;
+}
 
 }  // namespace
 
 HRESULT CGLDevice::PrepareDraw()
 {
-    if (!m_Context->MakeCurrent())
+    if (!m_Context->MakeCurrentForDraw())
         return D3DERR_INVALIDCALL;
     CGLVertexDeclaration* layout = CurrentLayout();
     if (!layout)
@@ -97,8 +124,11 @@ HRESULT CGLDevice::PrepareDraw()
     m_Context->UseProgram(m_Program->name);
     if (m_Dirty & kGroupTransforms)
         ++m_TransformVersion;
-    if (m_Dirty & kGroupProjection)
+    if (m_Dirty & kGroupProjection) {
+        // The world-view-projection product carries the projection too.
         ++m_ProjectionVersion;
+        ++m_TransformVersion;
+    }
     if (m_Program->transformsSet != m_TransformVersion)
         ApplyTransforms();
     if (m_Program->projectionSet != m_ProjectionVersion)
@@ -364,33 +394,91 @@ SFixedFunctionKey CGLDevice::BuildKey() const
     return key;
 }
 
+void CGLDevice::UpdateDerivedTransforms(bool worldViewProj)
+{
+    SDerivedTransforms& d = m_Derived;
+    if (d.projectionVersion != m_ProjectionVersion) {
+        // The half-pixel shift moves clip x and y by a fixed share of w.
+        const float dx = 2.f * kPixelShift / static_cast<float>(m_Viewport.Width);
+        const float dy = -2.f * kPixelShift / static_cast<float>(m_Viewport.Height);
+        d.shiftedProjection = m_Projection;
+        for (int i = 0; i < 4; ++i) {
+            d.shiftedProjection.m[i][0] += m_Projection.m[i][3] * dx;
+            d.shiftedProjection.m[i][1] += m_Projection.m[i][3] * dy;
+        }
+        d.projectionVersion = m_ProjectionVersion;
+    }
+    if (d.transformVersion != m_TransformVersion) {
+        d.transformVersion = m_TransformVersion;
+        d.worldViews = 0;
+        d.worldViewProjKnown = false;
+    }
+    if (worldViewProj) {
+        if (!d.worldViewProjKnown)
+            DeriveWorldViewProj();
+        return;
+    }
+    for (const int matrices = std::max<int>(m_Key.blendMatrices, 1); d.worldViews < matrices; ++d.worldViews) {
+        D3DMATRIX& worldView = d.worldView[2 * d.worldViews];
+        worldView = Multiply(m_World[d.worldViews], m_View);
+        d.worldView[2 * d.worldViews + 1] = NormalMatrix(worldView);
+    }
+}
+
+void CGLDevice::DeriveWorldViewProj()
+{
+    SDerivedTransforms& d = m_Derived;
+    d.worldViewProjKnown = true;
+    const D3DMATRIX& world = m_World[0];
+    if (!IsAffine(world) || !IsAffine(m_View)) {
+        // The camera-space position drops the w of a projective world-view.
+        const D3DMATRIX worldView = Multiply(world, m_View);
+        d.worldViewProj[0] = Multiply(Affine(worldView), d.shiftedProjection);
+        d.worldViewProj[1] = NormalMatrix(worldView);
+        return;
+    }
+    // The usual case: one product a draw with the view-projection, which changes far less often.
+    if (d.viewProjectionVersion != d.projectionVersion || d.viewOfViewProjection != m_ViewVersion) {
+        d.viewProjection = Multiply(m_View, d.shiftedProjection);
+        d.viewOfViewProjection = m_ViewVersion;
+        d.viewProjectionVersion = d.projectionVersion;
+    }
+    d.worldViewProj[0] = Multiply(world, d.viewProjection);
+    NormalMatrixOfProduct(world, m_View, d.worldViewProj[1]);
+}
+
 // The program is current when the uniforms go up, so they need no lookup of
 // the program by name, and a program that reads no transform (pre-transformed
 // vertices) costs neither the products nor the calls.
 void CGLDevice::ApplyTransforms()
 {
     m_Program->transformsSet = m_TransformVersion;
-    if (m_Program->world < 0)
-        return;
-    const int matrices = std::max<int>(m_Key.blendMatrices, 1);
-    D3DMATRIX world[8];
-    for (int i = 0; i < matrices; ++i) {
-        world[2 * i] = Multiply(m_World[i], m_View);
-        world[2 * i + 1] = NormalMatrix(world[2 * i]);
+    if (m_Program->worldViewProj >= 0) {
+        UpdateDerivedTransforms(true);
+        glUniformMatrix4fv(m_Program->worldViewProj, 2, GL_FALSE, &m_Derived.worldViewProj[0].m[0][0]);
+    } else if (m_Program->world >= 0) {
+        UpdateDerivedTransforms(false);
+        glUniformMatrix4fv(m_Program->world, 2 * std::max<int>(m_Key.blendMatrices, 1), GL_FALSE,
+                           &m_Derived.worldView[0].m[0][0]);
     }
-    glUniformMatrix4fv(m_Program->world, 2 * matrices, GL_FALSE, &world[0].m[0][0]);
 }
 
 void CGLDevice::ApplyProjection()
 {
     m_Program->projectionSet = m_ProjectionVersion;
-    if (m_Program->projection >= 0)
-        glUniformMatrix4fv(m_Program->projection, 1, GL_FALSE, &m_Projection.m[0][0]);
-    if (m_Program->viewport >= 0)
-        glUniform4f(m_Program->viewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
-                    static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
-    if (m_Program->depthRange >= 0)
-        glUniform4f(m_Program->depthRange, m_Viewport.MinZ, m_Viewport.MaxZ, 0.f, 0.f);
+    if (m_Program->projection >= 0) {
+        UpdateDerivedTransforms(false);
+        glUniformMatrix4fv(m_Program->projection, 1, GL_FALSE, &m_Derived.shiftedProjection.m[0][0]);
+    }
+    const float x = static_cast<float>(m_Viewport.X), y = static_cast<float>(m_Viewport.Y);
+    const float w = static_cast<float>(m_Viewport.Width), h = static_cast<float>(m_Viewport.Height);
+    // Screen pixels to clip space, the half-pixel shift included.
+    if (m_Program->screenToClip >= 0)
+        glUniform4f(m_Program->screenToClip, 2.f / w, -2.f / h, 2.f * (kPixelShift - x) / w - 1.f,
+                    1.f - 2.f * (kPixelShift - y) / h);
+    const float range = std::max(m_Viewport.MaxZ - m_Viewport.MinZ, 1e-6f);
+    if (m_Program->depthToClip >= 0)
+        glUniform2f(m_Program->depthToClip, 1.f / range, -m_Viewport.MinZ / range);
 }
 
 void CGLDevice::ApplyConstants()
@@ -415,6 +503,26 @@ void CGLDevice::ApplyConstants()
         ColorToFloats(m_StageStates[s][D3DTSS_CONSTANT], b.stageConstant[s]);
         std::memcpy(b.textureMatrix[s], &m_TextureTransforms[s], sizeof(D3DMATRIX));
     }
+    // What the programs of material colours take ready: the products of the
+    // material's and the lights' colours, and what does not depend on the vertex.
+    float ambient[4];
+    ColorToFloats(rs[D3DRS_AMBIENT], ambient);
+    for (size_t i = 0; i < m_ActiveLights.size(); ++i) {
+        const D3DLIGHT9& l = *m_ActiveLights[i];
+        MultiplyColor(m_Material.Diffuse, l.Diffuse, b.lightProducts[i].diffuse);
+        MultiplyColor(m_Material.Specular, l.Specular, b.lightProducts[i].specular);
+        MultiplyColor(m_Material.Ambient, l.Ambient, b.lightProducts[i].ambient);
+        if (l.Type == D3DLIGHT_DIRECTIONAL) {
+            ambient[0] += l.Ambient.r;
+            ambient[1] += l.Ambient.g;
+            ambient[2] += l.Ambient.b;
+        }
+    }
+    b.sceneColor[0] = m_Material.Emissive.r + m_Material.Ambient.r * ambient[0];
+    b.sceneColor[1] = m_Material.Emissive.g + m_Material.Ambient.g * ambient[1];
+    b.sceneColor[2] = m_Material.Emissive.b + m_Material.Ambient.b * ambient[2];
+    b.sceneColor[3] = std::clamp(m_Material.Diffuse.a, 0.f, 1.f);
+    b.specularAlpha[0] = std::clamp(m_Material.Specular.a, 0.f, 1.f);
     // The view moving each frame marks the lights, which mostly come out the same.
     if (m_BlockUploaded && std::memcmp(&b, &m_UploadedBlock, sizeof(b)) == 0)
         return;

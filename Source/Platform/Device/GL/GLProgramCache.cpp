@@ -66,9 +66,10 @@ SProgram CGLProgramCache::CompileProgram(const SFixedFunctionKey& key)
         return SProgram();
     }
     program.world = glGetUniformLocation(program.name, "uWorld");
+    program.worldViewProj = glGetUniformLocation(program.name, "uWorldViewProj");
     program.projection = glGetUniformLocation(program.name, "uProjection");
-    program.viewport = glGetUniformLocation(program.name, "uViewport");
-    program.depthRange = glGetUniformLocation(program.name, "uDepthRange");
+    program.screenToClip = glGetUniformLocation(program.name, "uScreenToClip");
+    program.depthToClip = glGetUniformLocation(program.name, "uDepthToClip");
     return program;
 }
 

@@ -15,7 +15,7 @@ namespace zelplat {
 struct SProgram {
     // 0 when the program did not compile or link (reported then).
     GLuint name = 0;
-    GLint world = -1, projection = -1, viewport = -1, depthRange = -1;
+    GLint world = -1, worldViewProj = -1, projection = -1, screenToClip = -1, depthToClip = -1;
     // The versions of the transforms and of the projection it holds; 0 for none yet.
     uint64_t transformsSet = 0, projectionSet = 0;
 };

@@ -1,7 +1,11 @@
 // GLSL generation for the fixed-function key. The equations are Direct3D's:
 // lighting in camera space, colours clamped per vertex and per stage, the
 // half-pixel offset applied to the clip position so that pixel centres sit on
-// integer coordinates.
+// integer coordinates. The vertex shader runs on the drawing thread under a
+// software rasteriser, so it does only what the key needs: what is constant
+// for a draw (the combined matrices with the half-pixel offset folded in, the
+// products of material and light colours) comes worked out from the device,
+// and only the varyings the fragment shader reads are written.
 #include "Platform/Device/GL/ShaderGenerator.h"
 
 #include "Platform/Device/D3D9Types.h"
@@ -16,9 +20,12 @@ namespace {
 const char* const kBlocks = R"(
 // World-view matrix i at 2i, its normal matrix at 2i + 1: one upload a draw.
 uniform mat4 uWorld[8];
+// World-view-projection, then the normal matrix, when no camera-space position is needed.
+uniform mat4 uWorldViewProj[2];
+// Both with the half-pixel offset folded in.
 uniform mat4 uProjection;
-uniform vec4 uViewport;
-uniform vec4 uDepthRange;
+uniform vec4 uScreenToClip;  // x and y scale, x and y offset
+uniform vec2 uDepthToClip;   // scale, offset
 struct Light {
     vec4 diffuse;
     vec4 specular;
@@ -27,6 +34,12 @@ struct Light {
     vec4 direction;
     vec4 attenuation;
     vec4 spot;
+};
+// The light's colours times the material's, for materials whose colours do not come from the vertex.
+struct LightProducts {
+    vec4 diffuse;
+    vec4 specular;
+    vec4 ambient;
 };
 layout(std140, binding = 1) uniform FixedFunction {
     Light uLights[8];
@@ -43,6 +56,9 @@ layout(std140, binding = 1) uniform FixedFunction {
     vec4 uStageConstant[8];
     mat4 uTextureMatrix[8];
     vec4 uDepthBias;
+    LightProducts uLightProducts[8];
+    vec4 uSceneColor;
+    vec4 uSpecularAlpha;
 };
 )";
 
@@ -56,13 +72,125 @@ std::string Interp(const SFixedFunctionKey& key)
     return key.flatShade ? "flat " : "";
 }
 
+// Whether an operation reads argument i (0 for arg0).
+bool OpReadsArg(uint8_t op, int i)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1: return i == 1;
+    case D3DTOP_SELECTARG2: return i == 2;
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP: return true;
+    default: return i != 0;
+    }
+}
+
+bool OpReadsTexture(uint8_t op, const uint8_t args[3])
+{
+    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM)
+        return true;
+    for (int i = 0; i < 3; ++i)
+        if (OpReadsArg(op, i) && (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return false;
+}
+
+bool ColorReadsTexture(const SStageKey& st)
+{
+    return OpReadsTexture(st.colorOp, st.colorArg);
+}
+
+bool AlphaReadsTexture(const SStageKey& st)
+{
+    return st.alphaOp != D3DTOP_DISABLE && OpReadsTexture(st.alphaOp, st.alphaArg);
+}
+
+// Whether the stage's arguments name the texture at all, read or not.
+bool StageNamesTexture(const SStageKey& st)
+{
+    for (int i = 0; i < 3; ++i)
+        if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            return true;
+    return ColorReadsTexture(st) || AlphaReadsTexture(st);
+}
+
+// The fragment shader samples the stage's texture, so it reads its coordinates.
+bool StageSamples(const SStageKey& st)
+{
+    return st.hasTexture && StageNamesTexture(st);
+}
+
+bool StageProjects(const SStageKey& st)
+{
+    return st.projected && st.transformCount > 1;
+}
+
+// The fragment shader reads the specular colour for the specular sum or as a stage argument.
+bool ReadsSpecular(const SFixedFunctionKey& key)
+{
+    if (key.specular)
+        return true;
+    for (int s = 0; s < key.stageCount; ++s)
+        for (int i = 0; i < 3; ++i)
+            if ((key.stages[s].colorArg[i] & D3DTA_SELECTMASK) == D3DTA_SPECULAR ||
+                (key.stages[s].alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_SPECULAR)
+                return true;
+    return false;
+}
+
 void WriteVaryings(const SFixedFunctionKey& key, const char* direction, std::string& out)
 {
     out += Interp(key) + direction + " vec4 vDiffuse;\n";
-    out += Interp(key) + direction + " vec4 vSpecular;\n";
-    out += std::string(direction) + " float vFog;\n";
+    if (ReadsSpecular(key))
+        out += Interp(key) + direction + " vec4 vSpecular;\n";
+    if (key.fogPlace != kFogOff)
+        out += std::string(direction) + " float vFog;\n";
     for (int s = 0; s < key.stageCount; ++s)
-        out += std::string(direction) + " vec4 vTex" + Num(s) + ";\n";
+        if (StageSamples(key.stages[s]))
+            out += std::string(direction) + (StageProjects(key.stages[s]) ? " vec4" : " vec2") + " vTex" + Num(s) + ";\n";
+}
+
+bool IsTexGen(uint8_t texGen, DWORD mode)
+{
+    return texGen == (mode >> 16);
+}
+
+// Whether anything reads the camera-space position: attenuated lights, the
+// local viewer, fog from depth or range, texture coordinates made from it.
+bool NeedsViewPosition(const SFixedFunctionKey& key)
+{
+    if (key.pretransformed)
+        return false;
+    if (key.lighting) {
+        for (int i = 0; i < 8 && key.lightTypes[i]; ++i)
+            if (key.lightTypes[i] != D3DLIGHT_DIRECTIONAL)
+                return true;
+        if (key.specular && key.localViewer)
+            return true;
+    }
+    if (key.fogPlace == kFogVertex || key.fogPlace == kFogTable)
+        return true;
+    for (int s = 0; s < key.stageCount; ++s) {
+        const uint8_t texGen = key.stages[s].texGen;
+        if (StageSamples(key.stages[s]) &&
+            (IsTexGen(texGen, D3DTSS_TCI_CAMERASPACEPOSITION) || IsTexGen(texGen, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) ||
+             IsTexGen(texGen, D3DTSS_TCI_SPHEREMAP)))
+            return true;
+    }
+    return false;
+}
+
+// A colour source that names a vertex colour the vertex lacks falls back to the material.
+bool FromMaterial(const SFixedFunctionKey& key, uint8_t source)
+{
+    return source == kFromMaterial || (source == kFromDiffuse && !key.hasDiffuse) ||
+           (source == kFromSpecular && !key.hasSpecular);
+}
+
+// The lighting colours all come from the material, so their products with the lights come from the device.
+bool MaterialColorsOnly(const SFixedFunctionKey& key)
+{
+    return FromMaterial(key, key.diffuseSource) && FromMaterial(key, key.ambientSource) &&
+           FromMaterial(key, key.specularSource) && FromMaterial(key, key.emissiveSource);
 }
 
 std::string ColorInput(const SFixedFunctionKey& key, uint8_t source, const char* material)
@@ -79,16 +207,22 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
     if (key.pretransformed) {
         // Screen-space input: pixel centres at integer coordinates, w from rhw.
         out += "    float w = aPosition.w == 0.0 ? 1.0 : 1.0 / aPosition.w;\n"
-               "    vec2 ndc = vec2((aPosition.x + kPixelShift - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"
-               "                    1.0 - (aPosition.y + kPixelShift - uViewport.y) / uViewport.w * 2.0);\n"
-               "    float z = (aPosition.z - uDepthRange.x) / max(uDepthRange.y - uDepthRange.x, 1e-6);\n"
-               "    gl_Position = vec4(ndc * w, z * w, w);\n"
+               "    gl_Position = vec4(aPosition.xy * uScreenToClip.xy + uScreenToClip.zw,\n"
+               "                       aPosition.z * uDepthToClip.x + uDepthToClip.y, 1.0) * w;\n"
                "    vec3 viewPos = vec3(0.0);\n"
                "    vec3 N = vec3(0.0);\n";
         return;
     }
     out += "    vec4 p = vec4(aPosition.xyz, 1.0);\n";
     const int matrices = key.blendMatrices < 1 ? 1 : key.blendMatrices;
+    if (matrices == 1 && !NeedsViewPosition(key)) {
+        out += "    gl_Position = uWorldViewProj[0] * p;\n"
+               "    vec3 viewPos = vec3(0.0);\n";
+        out += key.hasNormal ? "    vec3 N = mat3(uWorldViewProj[1]) * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
+        if (key.normalizeNormals && key.hasNormal)
+            out += "    N = normalize(N);\n";
+        return;
+    }
     if (matrices == 1) {
         out += "    vec3 viewPos = (uWorld[0] * p).xyz;\n";
         out += key.hasNormal ? "    vec3 N = mat3(uWorld[1]) * aNormal;\n" : "    vec3 N = vec3(0.0);\n";
@@ -107,8 +241,7 @@ void WritePosition(const SFixedFunctionKey& key, std::string& out)
     }
     if (key.normalizeNormals && key.hasNormal)
         out += "    N = normalize(N);\n";
-    out += "    gl_Position = uProjection * vec4(viewPos, 1.0);\n"
-           "    gl_Position.xy += vec2(2.0 * kPixelShift / uViewport.z, -2.0 * kPixelShift / uViewport.w) * gl_Position.w;\n";
+    out += "    gl_Position = uProjection * vec4(viewPos, 1.0);\n";
 }
 
 void WriteLight(const SFixedFunctionKey& key, int i, std::string& out)
@@ -130,14 +263,21 @@ void WriteLight(const SFixedFunctionKey& key, int i, std::string& out)
                    "            pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-12), 0.0), sp.z));\n"
                    "        atten *= spot;\n";
     }
-    out += "        float NdotL = max(dot(N, L), 0.0);\n"
-           "        ambientSum += " + l + ".ambient.rgb * atten;\n"
-           "        diffuseSum += " + l + ".diffuse.rgb * NdotL * atten;\n";
+    // With material colours the products come ready, and a directional
+    // light's ambient share is in the scene colour.
+    const bool products = MaterialColorsOnly(key);
+    const std::string colors = products ? "uLightProducts[" + Num(i) + "]" : l;
+    out += "        float NdotL = max(dot(N, L), 0.0);\n";
+    if (!products || key.lightTypes[i] != D3DLIGHT_DIRECTIONAL)
+        out += "        ambientSum += " + colors + ".ambient.rgb * atten;\n";
+    out += key.lightTypes[i] == D3DLIGHT_DIRECTIONAL
+               ? "        diffuseSum += " + colors + ".diffuse.rgb * NdotL;\n"
+               : "        diffuseSum += " + colors + ".diffuse.rgb * (NdotL * atten);\n";
     if (key.specular) {
         out += key.localViewer ? "        vec3 toEye = normalize(-viewPos);\n" : "        vec3 toEye = vec3(0.0, 0.0, -1.0);\n";
         out += "        if (NdotL > 0.0) {\n"
                "            vec3 H = normalize(toEye + L);\n"
-               "            specularSum += " + l + ".specular.rgb * pow(max(dot(N, H), 0.0), uMatPower.x) * atten;\n"
+               "            specularSum += " + colors + ".specular.rgb * pow(max(dot(N, H), 0.0), uMatPower.x) * atten;\n"
                "        }\n";
     }
     out += "    }\n";
@@ -148,7 +288,15 @@ void WriteLighting(const SFixedFunctionKey& key, std::string& out)
     const std::string diffuse = key.hasDiffuse ? "aDiffuse" : "vec4(1.0)";
     const std::string specular = key.hasSpecular ? "aSpecular" : "vec4(0.0)";
     if (!key.lighting) {
-        out += "    vDiffuse = " + diffuse + ";\n    vSpecular = " + specular + ";\n";
+        out += "    vDiffuse = " + diffuse + ";\n    vec4 specular = " + specular + ";\n";
+        return;
+    }
+    if (MaterialColorsOnly(key)) {
+        out += "    vec3 ambientSum = vec3(0.0);\n    vec3 diffuseSum = vec3(0.0);\n    vec3 specularSum = vec3(0.0);\n";
+        for (int i = 0; i < 8 && key.lightTypes[i]; ++i)
+            WriteLight(key, i, out);
+        out += "    vDiffuse = vec4(clamp(uSceneColor.rgb + ambientSum + diffuseSum, 0.0, 1.0), uSceneColor.a);\n"
+               "    vec4 specular = vec4(clamp(specularSum, 0.0, 1.0), uSpecularAlpha.x);\n";
         return;
     }
     out += "    vec4 matDiffuse = " + ColorInput(key, key.diffuseSource, "uMatDiffuse") + ";\n";
@@ -160,7 +308,7 @@ void WriteLighting(const SFixedFunctionKey& key, std::string& out)
         WriteLight(key, i, out);
     out += "    vDiffuse = vec4(clamp(matEmissive.rgb + matAmbient.rgb * (uGlobalAmbient.rgb + ambientSum)\n"
            "                          + matDiffuse.rgb * diffuseSum, 0.0, 1.0), clamp(matDiffuse.a, 0.0, 1.0));\n"
-           "    vSpecular = vec4(clamp(matSpecular.rgb * specularSum, 0.0, 1.0), clamp(matSpecular.a, 0.0, 1.0));\n";
+           "    vec4 specular = vec4(clamp(matSpecular.rgb * specularSum, 0.0, 1.0), clamp(matSpecular.a, 0.0, 1.0));\n";
 }
 
 std::string FogFormula(uint8_t mode, const char* distance)
@@ -189,10 +337,10 @@ void WriteFog(const SFixedFunctionKey& key, std::string& out)
         out += key.pretransformed ? "    vFog = aPosition.z;\n" : "    vFog = viewPos.z;\n";
         break;
     case kFogFromSpecularAlpha:
-        out += "    vFog = vSpecular.a;\n";
+        out += "    vFog = specular.a;\n";
         break;
     default:
-        out += "    vFog = 1.0;\n";
+        break;
     }
 }
 
@@ -241,6 +389,8 @@ void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
         WriteReflection(key, out);
     for (int s = 0; s < key.stageCount; ++s) {
         const SStageKey& st = key.stages[s];
+        if (!StageSamples(st))
+            continue;
         std::string source;
         switch (st.texGen) {
         case D3DTSS_TCI_CAMERASPACENORMAL >> 16:
@@ -258,9 +408,9 @@ void WriteTexCoords(const SFixedFunctionKey& key, std::string& out)
         default:
             source = TexCoordInput(key, st.texCoordIndex);
         }
-        out += "    vTex" + Num(s) + " = " + source + ";\n";
         if (st.transformCount)
-            out += "    vTex" + Num(s) + " = uTextureMatrix[" + Num(s) + "] * vTex" + Num(s) + ";\n";
+            source = "uTextureMatrix[" + Num(s) + "] * " + source;
+        out += "    vTex" + Num(s) + " = " + (StageProjects(st) ? source : "(" + source + ").xy") + ";\n";
     }
 }
 
@@ -330,47 +480,6 @@ std::string StageOp(uint8_t op, int stage)
     }
 }
 
-// Whether an operation reads argument i (0 for arg0).
-bool OpReadsArg(uint8_t op, int i)
-{
-    switch (op) {
-    case D3DTOP_SELECTARG1: return i == 1;
-    case D3DTOP_SELECTARG2: return i == 2;
-    case D3DTOP_MULTIPLYADD:
-    case D3DTOP_LERP: return true;
-    default: return i != 0;
-    }
-}
-
-bool OpReadsTexture(uint8_t op, const uint8_t args[3])
-{
-    if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM)
-        return true;
-    for (int i = 0; i < 3; ++i)
-        if (OpReadsArg(op, i) && (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
-            return true;
-    return false;
-}
-
-bool ColorReadsTexture(const SStageKey& st)
-{
-    return OpReadsTexture(st.colorOp, st.colorArg);
-}
-
-bool AlphaReadsTexture(const SStageKey& st)
-{
-    return st.alphaOp != D3DTOP_DISABLE && OpReadsTexture(st.alphaOp, st.alphaArg);
-}
-
-// Whether the stage's arguments name the texture at all, read or not.
-bool StageNamesTexture(const SStageKey& st)
-{
-    for (int i = 0; i < 3; ++i)
-        if ((st.colorArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE || (st.alphaArg[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
-            return true;
-    return ColorReadsTexture(st) || AlphaReadsTexture(st);
-}
-
 // Direct3D passes the stage's input on where an operation reads a texture
 // that is not bound.
 void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
@@ -384,7 +493,7 @@ void WriteStage(const SFixedFunctionKey& key, int s, std::string& out)
         out += "    vec4 tex" + n + " = vec4(1.0);\n";
     } else if (StageNamesTexture(st)) {
         std::string coord = "vTex" + n + ".xy";
-        if (st.projected && st.transformCount > 1)
+        if (StageProjects(st))
             coord = "(vTex" + n + ".xy / vTex" + n + "[" + Num(st.transformCount - 1) + "])";
         out += "    vec4 tex" + n + " = texture(uTexture" + n + ", " + coord + ");\n";
     }
@@ -440,15 +549,12 @@ std::string GenerateVertexShader(const SFixedFunctionKey& key)
     for (int i = 0; i < 8; ++i)
         out += "layout(location = " + Num(kAttrTexCoord0 + i) + ") in vec4 aTex" + Num(i) + ";\n";
     out += kBlocks;
-    // Direct3D's pixel centres are at integer coordinates, GL's half a pixel
-    // further. The shift is a little short of half a pixel so that edges on
-    // integer coordinates fall just inside the top and left pixels, which is
-    // Direct3D's fill rule, whatever GL's tie-break on the flipped y axis.
-    out += "const float kPixelShift = 0.5 - 1.0 / 128.0;\n";
     WriteVaryings(key, "out", out);
     out += "void main() {\n";
     WritePosition(key, out);
     WriteLighting(key, out);
+    if (ReadsSpecular(key))
+        out += "    vSpecular = specular;\n";
     WriteFog(key, out);
     WriteTexCoords(key, out);
     out += "}\n";

@@ -19,6 +19,13 @@ struct SLightBlock {
     float spot[4];         // cos(theta / 2), cos(phi / 2), falloff
 };
 
+// A light's colours times the material's.
+struct SLightProducts {
+    float diffuse[4];
+    float specular[4];
+    float ambient[4];
+};
+
 struct SFixedFunctionBlock {
     SLightBlock lights[8];
     float materialDiffuse[4];
@@ -34,6 +41,9 @@ struct SFixedFunctionBlock {
     float stageConstant[8][4];
     float textureMatrix[8][16];
     float depthBias[4];  // bias, slope scale
+    SLightProducts lightProducts[8];
+    float sceneColor[4];  // emissive + ambient * (global + directional ambient), diffuse alpha
+    float specularAlpha[4];
 };
 
 }  // namespace zelplat
