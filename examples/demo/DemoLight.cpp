@@ -1,4 +1,4 @@
-// Sets up the demo's sun through the render system's light members.
+// Sets up the demo's lights through the render system's light members.
 #include "DemoLight.h"
 
 #include "Core/Report.h"
@@ -6,19 +6,24 @@
 
 namespace zeldemo {
 
-int CreateSun(zelcore::CRenderSystem& render)
+namespace {
+
+bool CreateDirectional(zelcore::CRenderSystem& render, const zelmath::Vec4f& colour, const zelmath::Vec3f& direction)
 {
-    const int sun = render.CreateLight();
-    const bool made = sun >= 0 && render.SetTypeLight(sun, D3DLIGHT_DIRECTIONAL) &&
-                      render.SetDiffuseLight(sun, {1.0f, 0.95f, 0.85f, 1.0f}) &&
-                      render.SetSpecularLight(sun, {1.0f, 1.0f, 1.0f, 1.0f}) &&
-                      render.SetDirectionLight(sun, zelmath::Vec3f{0.5f, -0.7f, 0.5f}.Normalized()) &&
-                      render.EnableLight(sun, true);
-    if (!made) {
-        ZEL_ERROR("CreateSun. The light manager refused the sun.");
-        return -1;
-    }
-    return sun;
+    const int light = render.CreateLight();
+    return light >= 0 && render.SetTypeLight(light, D3DLIGHT_DIRECTIONAL) && render.SetDiffuseLight(light, colour) &&
+           render.SetSpecularLight(light, colour) && render.SetDirectionLight(light, direction.Normalized()) &&
+           render.EnableLight(light, true);
+}
+
+} // namespace
+
+bool CreateLights(zelcore::CRenderSystem& render)
+{
+    const bool made = CreateDirectional(render, {1.0f, 0.95f, 0.85f, 1.0f}, {0.5f, -0.7f, 0.5f}) &&
+                      CreateDirectional(render, {0.25f, 0.35f, 0.55f, 1.0f}, {-0.6f, 0.2f, -0.4f});
+    if (!made) ZEL_ERROR("CreateLights. The light manager refused a light.");
+    return made;
 }
 
 } // namespace zeldemo

@@ -1,4 +1,4 @@
-// The light the demo's model stands under.
+// The lights the demo's character stands under.
 #pragma once
 
 namespace zelcore {
@@ -7,8 +7,9 @@ class CRenderSystem;
 
 namespace zeldemo {
 
-// A warm directional light from above, the left and behind the camera; its
-// ID, or -1 after a report when the light manager refused it.
-int CreateSun(zelcore::CRenderSystem& render);
+// A warm directional sun from above, the left and behind the camera, and a
+// dimmer cool light from the other side, so that no side of the character is
+// left black. false after a report when the light manager refused one.
+bool CreateLights(zelcore::CRenderSystem& render);
 
 } // namespace zeldemo

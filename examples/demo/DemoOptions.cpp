@@ -25,11 +25,12 @@ bool ReadOption(const char* option, const char* value, SDemoOptions& out)
     if (value == nullptr) return false;
     if (std::strcmp(option, "--frames") == 0) return ReadCount(value, out.m_Frames);
     if (std::strcmp(option, "--lose-device-at") == 0) return ReadCount(value, out.m_LoseDeviceAt);
-    if (std::strcmp(option, "--model") == 0 && *value != '\0') {
-        out.m_Model = value;
-        return true;
-    }
-    return false;
+    std::string* text = nullptr;
+    if (std::strcmp(option, "--model") == 0) text = &out.m_Model;
+    if (std::strcmp(option, "--animation") == 0) text = &out.m_Animation;
+    if (text == nullptr || *value == '\0') return false;
+    *text = value;
+    return true;
 }
 
 } // namespace
@@ -38,7 +39,8 @@ bool ParseDemoOptions(int argc, char** argv, SDemoOptions& out)
 {
     for (int i = 1; i < argc; i += 2) {
         if (!ReadOption(argv[i], i + 1 < argc ? argv[i + 1] : nullptr, out)) {
-            std::fprintf(stderr, "usage: %s [--frames N] [--lose-device-at N] [--model FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames N] [--lose-device-at N] [--model FILE] [--animation NAME]\n",
+                         argv[0]);
             return false;
         }
     }

@@ -6,25 +6,26 @@
 
 namespace zeldemo {
 
-bool CDemoScene::Init(const unsigned short* modelFile)
+bool CDemoScene::Init(const unsigned short* modelFile, const zelplat::WString& animation)
 {
     m_Render.SetColorClear(kClearColour);
-    return m_Model.Load(m_Render, modelFile) && CreateSun(m_Render) >= 0 && m_Panels.Create(m_Render) &&
+    return m_Character.Load(m_Render, modelFile, animation) && CreateLights(m_Render) && m_Panels.Create(m_Render) &&
            m_Text.Create(m_Render);
 }
 
-void CDemoScene::Draw(float seconds, bool showText)
+void CDemoScene::Draw(float seconds, bool showStatistics)
 {
     m_Render.Clear();
     m_Camera.Apply(m_Render);
-    m_Model.Draw(m_Render, seconds);
+    m_Character.Draw(m_Render, seconds);
     m_Panels.Draw(m_Render);
+    m_Text.DrawTitle(m_Render, m_Character.Name(), m_Character.AnimationName());
     m_Rate.OnFrame(seconds);
-    if (!showText) return;
+    if (!showStatistics) return;
     // The counts of the frame presented last: this one is still being drawn.
     SDeviceStatistics last = {};
     m_Render.GetDevice()->GetStatistics(&last, TRUE);
-    m_Text.Draw(m_Render, m_Rate.PerSecond(), last);
+    m_Text.DrawStatistics(m_Render, m_Rate.PerSecond(), last);
 }
 
 } // namespace zeldemo

@@ -1,5 +1,5 @@
-// Lays the statistics out as lines of text and draws them with the render
-// system's text members.
+// Lays the statistics and the title out as text and draws them with the
+// render system's text members.
 #include "DemoText.h"
 
 #include <cstdarg>
@@ -13,10 +13,15 @@ namespace zeldemo {
 
 namespace {
 
-constexpr int kFontSize = 15;
 constexpr DWORD kMaxChars = 400;
 constexpr D3DCOLOR kTextColour = 0xFFF2F2E6;
+constexpr D3DCOLOR kShadowColour = 0xC0000000;
 constexpr float kMargin = 10.0f;
+// Alignment flags of the text members.
+constexpr DWORD kCentre = 1;
+constexpr DWORD kMiddle = 4;
+// The text's mode: a shadow pass under the text.
+constexpr DWORD kShadow = 1;
 
 void Format(zelplat::wchar16* field, std::size_t capacity, const zelplat::wchar16* format, ...)
 {
@@ -26,20 +31,25 @@ void Format(zelplat::wchar16* field, std::size_t capacity, const zelplat::wchar1
     va_end(args);
 }
 
+bool CreateFont(zelcore::CRenderSystem& render, zelcore::CFont& font, int size, int bold)
+{
+    if (render.CreateFontW(font, ZW("Arial"), size, bold, 0, 0, kMaxChars) != zelcore::ZEL_OK) {
+        ZEL_ERROR("CDemoText::Create. Create font Arial of %i.", size);
+        return false;
+    }
+    font.SetRenderSetingID(render.GetRenderSetingID(ZW("MT_FONT_TEXT")));
+    font.SetShadowRenderSetingID(render.GetRenderSetingID(ZW("MT_FONT_SHADOW")));
+    return true;
+}
+
 } // namespace
 
 bool CDemoText::Create(zelcore::CRenderSystem& render)
 {
-    if (render.CreateFontW(m_Font, ZW("Arial"), kFontSize, 0, 0, 0, kMaxChars) != zelcore::ZEL_OK) {
-        ZEL_ERROR("CDemoText::Create. Create font Arial.");
-        return false;
-    }
-    m_Font.SetRenderSetingID(render.GetRenderSetingID(ZW("MT_FONT_TEXT")));
-    m_Font.SetShadowRenderSetingID(render.GetRenderSetingID(ZW("MT_FONT_SHADOW")));
-    return true;
+    return CreateFont(render, m_StatisticsFont, 15, 0) && CreateFont(render, m_TitleFont, 20, 1);
 }
 
-void CDemoText::Draw(zelcore::CRenderSystem& render, double framesPerSecond, const SDeviceStatistics& last)
+void CDemoText::DrawStatistics(zelcore::CRenderSystem& render, double framesPerSecond, const SDeviceStatistics& last)
 {
     Format(m_Text, sizeof(m_Text) / sizeof(m_Text[0]),
            ZW("%.1f frames a second\n"
@@ -51,13 +61,23 @@ void CDemoText::Draw(zelcore::CRenderSystem& render, double framesPerSecond, con
            framesPerSecond, last.Draws, last.Primitives, last.RenderStates, last.SamplerStates, last.TextureStageStates,
            last.Textures, last.StreamSources, last.Declarations, last.Transforms, last.Materials,
            last.Lights + last.LightEnables);
-    // The panel lies on the virtual screen; text is placed in back-buffer pixels.
-    const zelmath::Rect2f panel = CDemoPanels::StatisticsArea();
+    Draw(render, m_StatisticsFont, CDemoPanels::StatisticsArea(), 0);
+}
+
+void CDemoText::DrawTitle(zelcore::CRenderSystem& render, const unsigned short* name, const unsigned short* animation)
+{
+    Format(m_Text, sizeof(m_Text) / sizeof(m_Text[0]), ZW("%s, playing %s"), name, animation);
+    Draw(render, m_TitleFont, CDemoPanels::TitleArea(), kCentre | kMiddle);
+}
+
+void CDemoText::Draw(zelcore::CRenderSystem& render, zelcore::CFont& font, const zelmath::Rect2f& panel, DWORD flags)
+{
+    // The panels lie on the virtual screen; text is placed in back-buffer pixels.
     const float sx = static_cast<float>(render.GetWidth()) / 1024.0f;
     const float sy = static_cast<float>(render.GetHeight()) / 768.0f;
     const zelmath::Rect2f area = zelmath::Rect2f::FromCorners(panel.x1 * sx + kMargin, panel.y1 * sy + kMargin,
                                                               panel.x2 * sx - kMargin, panel.y2 * sy - kMargin);
-    render.DrawTextW(m_Font, area, m_Text, 0, kTextColour, 1, 0xC0000000, 0);
+    render.DrawTextW(font, area, m_Text, 0, kTextColour, kShadow, kShadowColour, flags);
 }
 
 } // namespace zeldemo

@@ -1,8 +1,9 @@
 // The demo game: makes the core object, opens the game window, the render
-// system and the input devices through it, loads the model the demo command
-// converted, and draws it lit and turning under translucent 2D panels for a
-// number of frames or until Escape closes the window, logging the frame rate
-// and the device's statistics once a second; then saves "demo.png" and leaves.
+// system and the input devices through it, loads the skinned character the
+// demo command converted, and draws it walking and turning under lights and
+// translucent 2D panels with text, for a number of frames or until Escape
+// closes the window, logging the frame rate and the device's statistics once a
+// second; then saves "demo.png" and leaves.
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,7 +71,8 @@ int RunDemo(zelcore::CCore& core, const zeldemo::SDemoOptions& options)
     // The scene's meshes and font belong to the render system's managers: it
     // goes first.
     zeldemo::CDemoScene scene(render);
-    if (!scene.Init(zelplat::Utf8ToWide(options.m_Model).c_str())) return Fail("the scene cannot be built");
+    if (!scene.Init(zelplat::Utf8ToWide(options.m_Model).c_str(), zelplat::Utf8ToWide(options.m_Animation)))
+        return Fail("the scene cannot be built");
     const int frames = zeldemo::RunFrames(core, scene, options);
     ZEL_INFO("Demo. %i frames presented.", frames);
     if (frames == 0) return Fail("no frame was presented");

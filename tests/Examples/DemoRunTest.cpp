@@ -1,9 +1,9 @@
-// The demo game run as its command runs it, headless for a few frames on a
-// model converted from assimp's samples: it leaves a screenshot in which the
-// model covers the middle of the frame (drawn with its texture, after a
-// forced device loss too), the panels lie over the scene with the statistics
-// written on one, and the clear colour is all there is beyond the model's
-// sphere and the panels.
+// The demo game run as its command runs it, headless for a few frames on the
+// skinned character converted from assimp's samples: it leaves a screenshot
+// in which the character covers the middle of the frame, lit (after a forced
+// device loss too), the panels lie over the scene with the statistics and the
+// title written on them, and the clear colour is all there is beyond the
+// character's sphere and the panels.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +32,18 @@ struct SDemoRun {
     const char* m_Arguments;
     int m_Frames;
 };
+
+// Each channel above the floor.
+bool Above(D3DCOLOR c, int floor)
+{
+    return int((c >> 16) & 0xFF) > floor && int((c >> 8) & 0xFF) > floor && int(c & 0xFF) > floor;
+}
+
+// Near white: the text.
+bool Light(D3DCOLOR c)
+{
+    return Above(c, 190);
+}
 
 void PrintTo(const SDemoRun& run, std::ostream* out)
 {
@@ -71,6 +83,17 @@ class DemoRun : public ::testing::TestWithParam<SDemoRun> {
         return (DWORD(p[2]) << 16) | (DWORD(p[1]) << 8) | p[0];
     }
 
+    // Near-white pixels in a rectangle of the virtual screen.
+    int LightPixels(const zelmath::Rect2f& area) const
+    {
+        const int width = static_cast<int>(m_Shot.width), height = static_cast<int>(m_Shot.height);
+        int count = 0;
+        for (int y = static_cast<int>(area.y1 * height / 768); y < static_cast<int>(area.y2 * height / 768); ++y)
+            for (int x = static_cast<int>(area.x1 * width / 1024); x < static_cast<int>(area.x2 * width / 1024); ++x)
+                count += Light(Pixel(x, y));
+        return count;
+    }
+
     fs::path m_Dir;
     zelplat::DecodedImage m_Shot;
 };
@@ -82,20 +105,14 @@ bool Inside(const zelmath::Rect2f& virtualArea, int width, int height, int x, in
            y <= virtualArea.y2 * sy + 1;
 }
 
-// The duck's texture is yellow: red and green high, blue low.
-bool Yellow(D3DCOLOR c)
-{
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return r > 120 && g > 90 && b < r / 2;
-}
-
 TEST_P(DemoRun, ScreenshotShowsTheModelInItsSphereAndTheClearColourBeyond)
 {
-    const fs::path model = fs::path(ZEL_ASSIMP_MODELS) / "Collada/duck.dae";
+    const fs::path model = fs::path(ZEL_ASSIMP_MODELS) / "X/Testwuson.X";
     if (!fs::exists(model)) GTEST_SKIP() << "assimp's sample models are not installed";
-    ASSERT_TRUE(Run(std::string("\"") + ZELCONV_EXE + "\" \"" + model.string() + "\" demo_model.zelm"))
+    ASSERT_TRUE(Run(std::string("\"") + ZELCONV_EXE + "\" --animated \"" + model.string() + "\" Wuson.zel"))
         << Read("run.txt");
-    ASSERT_TRUE(Run(std::string("\"") + ZELDEMO_EXE + "\" --model demo_model.zelm " + GetParam().m_Arguments))
+    ASSERT_TRUE(
+        Run(std::string("\"") + ZELDEMO_EXE + "\" --model Wuson.zel --animation Wuson_Walk " + GetParam().m_Arguments))
         << Read("run.txt");
     EXPECT_NE(std::string::npos,
               Read("demo_log.html").find("Demo. " + std::to_string(GetParam().m_Frames) + " frames presented."));
@@ -113,7 +130,7 @@ TEST_P(DemoRun, ScreenshotShowsTheModelInItsSphereAndTheClearColourBeyond)
     const float cotHalfFov = camera.Projection(1.0f).m[5];
     const float radius = cotHalfFov / std::sqrt(distance * distance - 1) * (height / 2.0f);
     const D3DCOLOR clear = zeldemo::kClearColour & 0xFFFFFF;
-    int inner = 0, drawn = 0, yellow = 0, strays = 0;
+    int inner = 0, drawn = 0, lit = 0, strays = 0;
     std::set<D3DCOLOR> colours;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -123,7 +140,8 @@ TEST_P(DemoRun, ScreenshotShowsTheModelInItsSphereAndTheClearColourBeyond)
             if (r < radius / 2) {
                 ++inner;
                 drawn += c != clear;
-                yellow += Yellow(c);
+                // The pale character where the lights fall on it.
+                lit += Above(c, 120);
             }
             const bool panel = Inside(zeldemo::CDemoPanels::StatisticsArea(), width, height, x, y) ||
                                Inside(zeldemo::CDemoPanels::TitleArea(), width, height, x, y) ||
@@ -132,17 +150,12 @@ TEST_P(DemoRun, ScreenshotShowsTheModelInItsSphereAndTheClearColourBeyond)
         }
     EXPECT_GT(colours.size(), 100u) << "a blank or flat frame";
     EXPECT_GT(drawn, inner / 3) << "the model does not cover the middle of its sphere";
-    EXPECT_GT(yellow, inner / 5) << "the model's texture is missing";
+    EXPECT_GT(lit, inner / 10) << "the lights do not light the character";
     EXPECT_EQ(0, strays) << "pixels drawn outside the model's sphere and the panels";
-    // The statistics are written in light text on their panel.
+    // The statistics and the title are written in light text on their panels.
+    EXPECT_GT(LightPixels(zeldemo::CDemoPanels::StatisticsArea()), 300) << "no text on the statistics panel";
+    EXPECT_GT(LightPixels(zeldemo::CDemoPanels::TitleArea()), 100) << "no title";
     const zelmath::Rect2f stats = zeldemo::CDemoPanels::StatisticsArea();
-    int lit = 0;
-    for (int y = static_cast<int>(stats.y1 * height / 768); y < static_cast<int>(stats.y2 * height / 768); ++y)
-        for (int x = static_cast<int>(stats.x1 * width / 1024); x < static_cast<int>(stats.x2 * width / 1024); ++x) {
-            const D3DCOLOR c = Pixel(x, y);
-            lit += ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 180;
-        }
-    EXPECT_GT(lit, 300) << "no text on the statistics panel";
     // The panels blend over the clear colour.
     const D3DCOLOR panel =
         Pixel(static_cast<int>((stats.x1 + 4) * width / 1024), static_cast<int>((stats.y2 - 4) * height / 768));
