@@ -1,5 +1,5 @@
 // The skinned character of the animation benchmarks: assimp's "Testwuson.X"
-// (a walking and running wolf of 11,196 vertices, 3,732 triangles, 37 bones
+// (a bison that walks and runs: 11,196 vertices, 3,732 triangles, 37 bones
 // and 3 animations, split into 65 bone groups), converted by zelconv into the
 // scratch directory when the benchmark starts and loaded through
 // LoadAnimationMesh; and the source vertices a processor skinning needs,
