@@ -68,7 +68,8 @@ inline bool ReadSkinSource(const zelplat::WString& file, SSkinSource& out)
     zelcore::SZelModel model;
     if (loader.GetAnimationModel(file.c_str(), 0, false, model) != 1) return false;
     for (const zelcore::SZelSubMesh& sub : model.m_SubMeshes) {
-        const zelcore::SZelVertexType* type = sub.m_Streams.empty() ? nullptr : zelcore::FindZelVertexType(sub.m_Streams[0].m_Type);
+        const zelcore::SZelVertexType* type =
+            sub.m_Streams.empty() ? nullptr : zelcore::FindZelVertexType(sub.m_Streams[0].m_Type);
         if (type == nullptr || type->m_Size < 24 || type->m_Size > 40) return false;
         const uint32_t weights = (type->m_Size - 24) / 4;
         std::vector<SSkinVertex>& vertices = out.m_SubMeshes.emplace_back(sub.VertexCount());

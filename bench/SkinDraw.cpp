@@ -55,8 +55,8 @@ bool MakeSkinnedSubMeshes(zelcore::CRenderSystem& render, SCharacter& c, const z
         zelcore::CSubMesh sub;
         if (c.m_Mesh.GetSubMesh(n, sub) != 0) return false;
         const bool textured = sub.m_VertexBuffers.size() > 1;
-        sub.m_Declaration = render.GetRenderSetingsManager()->GetDeclarationID(textured ? ZW("XYZNormal_Tex1")
-                                                                                        : ZW("XYZNormal"));
+        sub.m_Declaration =
+            render.GetRenderSetingsManager()->GetDeclarationID(textured ? ZW("XYZNormal_Tex1") : ZW("XYZNormal"));
         const auto bytes = static_cast<unsigned>(source.m_SubMeshes[n].size() * sizeof(zelcore::SVertex));
         zelcore::CVertexBuffer dynamic;
         // A buffer of its own: a block of a shared one would make each lock

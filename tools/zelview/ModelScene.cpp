@@ -66,8 +66,10 @@ bool CModelScene::LoadAnimated(const std::string& file, const std::string& model
         for (int corner = 0; corner < 8; ++corner) {
             const Vec3f p = bone.m_FinalMatrix.TransformPoint(
                 {corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z});
-            if (first) m_WorldBox = zelmath::AABBox3f::FromPoint(p);
-            else m_WorldBox.AddPoint(p);
+            if (first)
+                m_WorldBox = zelmath::AABBox3f::FromPoint(p);
+            else
+                m_WorldBox.AddPoint(p);
             first = false;
         }
     if (first) m_WorldBox = b;
