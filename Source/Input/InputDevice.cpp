@@ -20,8 +20,24 @@ CInputDevice::CInputDevice(CInputSystem* system, const unsigned short* name, con
     if (system == nullptr) ZEL_ERROR("Null memmory!!! Input system.");
 }
 
+CInputDevice::~CInputDevice()
+{
+    m_InputSystem = nullptr;
+}
+
+bool CInputDevice::HasSystem() const
+{
+    if (m_InputSystem == nullptr) {
+        ZEL_ERROR("Init. Null input system!!!");
+        return false;
+    }
+    return true;
+}
+
 ZELRESULT CInputDevice::OpenDevice(const GUID& guid, const DIDATAFORMAT& format)
 {
+    // Zeroed first: nothing reads it while there is no device.
+    m_Timer.ZeroTimer();
     IDirectInput8W* input = m_InputSystem->GetDirectInput();
     if (input == nullptr || FAILED(input->CreateDevice(guid, &m_Device, nullptr))) {
         ZEL_ERROR("Init. Create %s input device", m_Name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
+#include "Core/Timer.h"
 #include "Platform/Input/DirectInput8.h"
 
 namespace zelcore {
@@ -26,10 +27,12 @@ class CInputDevice {
     // the device's own report of a refused cooperative level. A null system
     // is reported.
     CInputDevice(CInputSystem* system, const unsigned short* name, const unsigned short* cooperativeLevelText);
-    ~CInputDevice() = default;
+    ~CInputDevice();
 
+    // False, reported for Init, without an input system.
+    bool HasSystem() const;
     // Makes the device with its data format, attached to the window and not
-    // acquired; the caller has freed the previous one.
+    // acquired, and restarts the timer; the caller has freed the previous one.
     ZELRESULT OpenDevice(const GUID& guid, const DIDATAFORMAT& format);
     // Unacquires (when acquired) and frees the device.
     void CloseDevice();
@@ -39,6 +42,8 @@ class CInputDevice {
     IDirectInputDevice8W* m_Device;
     CInputSystem* m_InputSystem;
     int32_t m_Acquired;
+    // The time between updates.
+    CTimer m_Timer;
 
   private:
     ZELRESULT Attach(HWND window);

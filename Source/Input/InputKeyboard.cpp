@@ -32,7 +32,6 @@ CInputKeyboard::CInputKeyboard(CInputSystem* system)
 CInputKeyboard::~CInputKeyboard()
 {
     Release();
-    m_InputSystem = nullptr;
 }
 
 void CInputKeyboard::ClearStates()
@@ -51,13 +50,8 @@ void CInputKeyboard::ClearStates()
 
 ZELRESULT CInputKeyboard::Init()
 {
-    if (m_InputSystem == nullptr) {
-        ZEL_ERROR("Init. Null input system!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasSystem()) return ZEL_FAIL;
     Release();
-    // Zeroed first: nothing reads it while there is no device.
-    m_Timer.ZeroTimer();
     return OpenDevice(GUID_SysKeyboard, c_dfDIKeyboard);
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
-#include "Core/Timer.h"
 #include "Input/InputDevice.h"
 
 namespace zelcore {
@@ -74,7 +73,6 @@ class CInputKeyboard : public CInputDevice {
     BYTE m_Keys[256];
     BYTE m_PrevVKeys[256];
     BYTE m_VKeys[256];
-    CTimer m_Timer;
     BYTE m_KeyLists[kModes][256];
     BYTE m_VKeyLists[kModes][256];
     int32_t m_KeyCounts[kModes];

@@ -33,7 +33,6 @@ CInputMouse::CInputMouse(CInputSystem* system)
 CInputMouse::~CInputMouse()
 {
     Release();
-    m_InputSystem = nullptr;
 }
 
 void CInputMouse::ClearButtons()
@@ -49,13 +48,8 @@ void CInputMouse::ClearButtons()
 
 ZELRESULT CInputMouse::Init()
 {
-    if (m_InputSystem == nullptr) {
-        ZEL_ERROR("Init. Null input system!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasSystem()) return ZEL_FAIL;
     Release();
-    // Zeroed first: nothing reads it while there is no device.
-    m_Timer.ZeroTimer();
     if (OpenDevice(GUID_SysMouse, c_dfDIMouse) != ZEL_OK) return ZEL_FAIL;
     DIPROPDWORD buffer{};
     buffer.diph.dwSize = sizeof(DIPROPDWORD);

@@ -5,7 +5,6 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Math/Vec3.h"
-#include "Core/Timer.h"
 #include "Input/InputDevice.h"
 
 namespace zelcore {
@@ -67,7 +66,6 @@ class CInputMouse : public CInputDevice {
     BYTE m_ButtonLists[kModes][8];
     int32_t m_ButtonCounts[kModes];
     float m_AxisFactors[3];
-    CTimer m_Timer;
     float m_HoldTimes[8];
     float m_PressTimes[8];
     int32_t m_PressedOnce[8];
