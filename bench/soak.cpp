@@ -96,8 +96,14 @@ SMemory MeasureMemory()
     return m;
 }
 
-double Mb(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-double SignedKb(uint64_t from, uint64_t to) { return (static_cast<double>(to) - static_cast<double>(from)) / 1024.0; }
+double Mb(uint64_t bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+double SignedKb(uint64_t from, uint64_t to)
+{
+    return (static_cast<double>(to) - static_cast<double>(from)) / 1024.0;
+}
 
 // Texel t of a level: a pattern that differs between levels and textures.
 uint32_t PatternTexel(uint32_t seed, uint32_t t)
@@ -119,8 +125,8 @@ uint32_t CheckerTexel(uint32_t x, uint32_t y)
 void AddBox(modeltest::SStaticSpec& spec)
 {
     const float faces[6][3][3] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
     };
     const float corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (const auto& face : faces) {
@@ -259,7 +265,10 @@ struct SLongLivedBuffer {
     std::vector<unsigned char> bytes;
 };
 
-void CountReport(const unsigned short*, void* user) { ++*static_cast<long*>(user); }
+void CountReport(const unsigned short*, void* user)
+{
+    ++*static_cast<long*>(user);
+}
 
 class CSoak {
   public:
@@ -277,7 +286,11 @@ class CSoak {
     bool CreateLongLivedTextures();
     bool CreateLongLivedBuffers();
     bool CreateLights();
-    bool Check(bool ok) { m_Failures += ok ? 0 : 1; return ok; }
+    bool Check(bool ok)
+    {
+        m_Failures += ok ? 0 : 1;
+        return ok;
+    }
     void ReleaseScene();
 
     void Frame(long frame);
@@ -398,8 +411,8 @@ bool CSoak::CreateLongLivedBuffers()
 {
     if (m_Render->CreateVertexBuffer(6 * sizeof(SVertex), sizeof(SVertex), 0, kVertexFVF, D3DPOOL_MANAGED,
                                      m_Buffers[0].buffer) != zelcore::ZEL_OK ||
-        m_Render->CreateVertexBuffer(4096, 16, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED,
-                                     m_Buffers[1].buffer) != zelcore::ZEL_OK)
+        m_Render->CreateVertexBuffer(4096, 16, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, m_Buffers[1].buffer) !=
+            zelcore::ZEL_OK)
         return false;
     void* data = nullptr;
     if (m_Buffers[0].buffer.Lock(&data) != zelcore::ZEL_OK || !data) return false;
@@ -465,8 +478,8 @@ void CSoak::DrawBoxes(float seconds)
     Check(m_Render->RenderMesh(m_Box, 0, 0) == zelcore::ZEL_OK);
     zelcore::CMesh copy;
     Check(m_Render->LoadMesh(ZW("box.zelm"), copy, 0, 2, true, false, false) == zelcore::ZEL_OK);
-    const zelmath::Mat4f beside = zelmath::Mat4f::Scaling(0.5f, 0.5f, 0.5f) *
-                                  zelmath::Mat4f::RotationZ(seconds) * zelmath::Mat4f::Translation(-1.2f, -0.8f, 0);
+    const zelmath::Mat4f beside = zelmath::Mat4f::Scaling(0.5f, 0.5f, 0.5f) * zelmath::Mat4f::RotationZ(seconds) *
+                                  zelmath::Mat4f::Translation(-1.2f, -0.8f, 0);
     m_Render->SetTransform(D3DTS_WORLD, &beside);
     Check(m_Render->RenderMesh(copy, 0, 0) == zelcore::ZEL_OK);
     copy.Release();
@@ -578,9 +591,8 @@ bool CSoak::Screenshot(std::vector<unsigned char>& pixels)
     const zelplat::WString file = ZW("soak.png");
     std::vector<unsigned char> bytes;
     zelplat::DecodedImage image;
-    if (FAILED(m_Render->GetDevice()->SaveScreenshot(file.c_str())) ||
-        !zelplat::ReadFileBytes(file.c_str(), bytes) || !zelplat::DecodeImage(bytes.data(), bytes.size(), image) ||
-        image.levels.empty())
+    if (FAILED(m_Render->GetDevice()->SaveScreenshot(file.c_str())) || !zelplat::ReadFileBytes(file.c_str(), bytes) ||
+        !zelplat::DecodeImage(bytes.data(), bytes.size(), image) || image.levels.empty())
         return false;
     pixels = std::move(image.levels[0]);
     return true;
@@ -668,8 +680,7 @@ std::filesystem::path EnterScratchDirectory()
 {
     const char* data = std::getenv("ZELCORE_TEST_DATA");
     const std::filesystem::path source = std::filesystem::absolute(data ? data : "data");
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zel_soak_" + std::to_string(getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zel_soak_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const char* file : {"RenderConst.xml", "RenderSetings.xml"})
