@@ -89,6 +89,8 @@
 #include "Animation/AnimationFrame.h"
 #include "Animation/AnimationBone.h"
 #include "Animation/AnimationSet.h"
+#include "Animation/AnimationController.h"
+#include "Render/MeshManager/AnimationMesh.h"
 
 // Frame-by-frame model animations defined in XML.
 #include "Animation/AnimModelDesc.h"

@@ -12,6 +12,7 @@
 // for instruction counts: valgrind --tool=callgrind --separate-threads=yes
 // --toggle-collect='*MeasuredFrames*' counts the calling thread's frames
 // after the warm-up.
+#include "BenchScene.h"
 #include "BoxSceneRawGL.h"
 
 #include "Platform/Device/D3D9Interfaces.h"
@@ -29,56 +30,11 @@
 
 namespace {
 
+using namespace zelbench;
+
 constexpr int kWidth = 800, kHeight = 600, kQuads = 100, kRepetitions = 7;
 // About this many draws a measurement, so small scenes run long enough to time.
 constexpr int kDrawsPerMeasurement = 40000;
-
-double ThreadCpuSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// A unit box: 36 vertices of position and normal, and their texture coordinates.
-void BuildBox(std::vector<float>& positionsNormals, std::vector<float>& texcoords)
-{
-    const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
-    for (const auto& n : faces) {
-        // Two axes across the face, chosen so the triangles wind clockwise seen from outside.
-        float u[3] = {n[1] + n[2], n[0], 0}, v[3];
-        if (n[1] != 0) {
-            u[0] = 1, u[1] = 0, u[2] = 0;
-        }
-        v[0] = n[1] * u[2] - n[2] * u[1];
-        v[1] = n[2] * u[0] - n[0] * u[2];
-        v[2] = n[0] * u[1] - n[1] * u[0];
-        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& c : corners) {
-            for (int k = 0; k < 3; ++k)
-                positionsNormals.push_back(0.5f * (n[k] + c[0] * u[k] + c[1] * v[k]));
-            positionsNormals.insert(positionsNormals.end(), n, n + 3);
-            texcoords.push_back(c[0] * 0.5f + 0.5f);
-            texcoords.push_back(0.5f - c[1] * 0.5f);
-        }
-    }
-}
-
-D3DMATRIX Translation(float x, float y, float z, float spin)
-{
-    D3DMATRIX m = {};
-    m._11 = std::cos(spin), m._13 = -std::sin(spin), m._22 = 1, m._31 = std::sin(spin), m._33 = std::cos(spin);
-    m._41 = x, m._42 = y, m._43 = z, m._44 = 1;
-    return m;
-}
-
-D3DMATRIX PerspectiveLH(float fovY, float aspect, float zn, float zf)
-{
-    D3DMATRIX m = {};
-    const float ys = 1.f / std::tan(fovY / 2), xs = ys / aspect;
-    m._11 = xs, m._22 = ys, m._33 = zf / (zf - zn), m._34 = 1, m._43 = -zn * zf / (zf - zn);
-    return m;
-}
 
 struct SQuadVertex {
     float x, y, z, rhw, u, v;
@@ -96,71 +52,9 @@ std::vector<SQuadVertex> BuildQuads()
     return quads;
 }
 
-struct SResult {
-    double fps;
-    double cpuMicrosPerDraw;
-};
-
 SResult Measure(int draws, const std::function<void()>& frame)
 {
-    const int frames = std::max(10, kDrawsPerMeasurement / draws);
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuSeconds();
-    for (int f = 0; f < frames; ++f)
-        frame();
-    const double cpuSpent = ThreadCpuSeconds() - cpu;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / wall, cpuSpent * 1e6 / (static_cast<double>(frames) * draws)};
-}
-
-struct SSpread {
-    double median, low, high;
-};
-
-SSpread Spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-// The inverse transpose of the upper 3x3, which carries normals.
-D3DMATRIX NormalMatrix(const D3DMATRIX& m)
-{
-    D3DMATRIX r = {};
-    r._44 = 1;
-    const float det = m._11 * (m._22 * m._33 - m._23 * m._32) - m._12 * (m._21 * m._33 - m._23 * m._31) +
-                      m._13 * (m._21 * m._32 - m._22 * m._31);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            r.m[i][j] = (m.m[i1][j1] * m.m[i2][j2] - m.m[i1][j2] * m.m[i2][j1]) / det;
-        }
-    return r;
-}
-
-// The projection followed by the device's half-pixel shift, which moves clip
-// x and y by a fixed share of w.
-D3DMATRIX ShiftedProjection(const D3DMATRIX& p)
-{
-    D3DMATRIX r = p;
-    const float dx = 2.f * CRawGLScene::kPixelShift / kWidth, dy = -2.f * CRawGLScene::kPixelShift / kHeight;
-    for (int i = 0; i < 4; ++i) {
-        r.m[i][0] += p.m[i][3] * dx;
-        r.m[i][1] += p.m[i][3] * dy;
-    }
-    return r;
+    return zelbench::Measure(draws, kDrawsPerMeasurement, frame);
 }
 
 long PageFaults()
@@ -311,14 +205,8 @@ struct SScene {
 SScene BuildScene(int boxes, const D3DMATRIX& view, const D3DMATRIX& projection)
 {
     SScene scene;
-    const int side = static_cast<int>(std::ceil(std::sqrt(boxes)));
-    const D3DMATRIX viewProjection = Multiply(view, ShiftedProjection(projection));
-    for (int i = 0; i < boxes; ++i) {
-        const D3DMATRIX w = Translation((i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, side * 1.2f, i * 0.1f);
-        scene.worlds.push_back(w);
-        const D3DMATRIX pair[2] = {Multiply(w, viewProjection), NormalMatrix(Multiply(w, view))};
-        scene.rawBoxes.insert(scene.rawBoxes.end(), &pair[0].m[0][0], &pair[0].m[0][0] + 32);
-    }
+    BoxGrid(boxes, view, ShiftedProjection(projection, CRawGLScene::kPixelShift, kWidth, kHeight), scene.worlds,
+            scene.rawBoxes);
     scene.draws = boxes + kQuads;
     return scene;
 }

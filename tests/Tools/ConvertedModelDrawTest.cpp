@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawCamera.h"
 #include "Render/MeshManager/MeshFixture.h"
 #include "ZelmBodyParser.h"
 
@@ -18,56 +19,14 @@ namespace fs = std::filesystem;
 using namespace zelcore;
 using zelmath::Mat4f;
 using zelmath::Vec3f;
+using zeltest::LookAt;
+using zeltest::Perspective;
+using zeltest::Project;
+using zeltest::ToDevice;
 
 namespace {
 
 constexpr D3DCOLOR kBackground = 0xFF000000;
-
-Mat4f LookAt(const Vec3f& eye, const Vec3f& at, const Vec3f& up)
-{
-    const Vec3f z = (at - eye).Normalized();
-    const Vec3f x = up.Cross(z).Normalized();
-    const Vec3f y = z.Cross(x);
-    Mat4f m = Mat4f::Identity();
-    const Vec3f axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        m.m[0 + c] = c == 0 ? x.x : (c == 1 ? y.x : z.x);
-        m.m[4 + c] = c == 0 ? x.y : (c == 1 ? y.y : z.y);
-        m.m[8 + c] = c == 0 ? x.z : (c == 1 ? y.z : z.z);
-        m.m[12 + c] = -axes[c].Dot(eye);
-    }
-    return m;
-}
-
-Mat4f Perspective(float fovY, float aspect, float zn, float zf)
-{
-    Mat4f m;
-    const float ys = 1.0f / std::tan(fovY / 2);
-    m.m[0] = ys / aspect;
-    m.m[5] = ys;
-    m.m[10] = zf / (zf - zn);
-    m.m[11] = 1;
-    m.m[14] = -zn * zf / (zf - zn);
-    return m;
-}
-
-D3DMATRIX ToDevice(const Mat4f& m)
-{
-    D3DMATRIX d;
-    std::memcpy(&d, m.m, sizeof(d));
-    return d;
-}
-
-// Where a point lands on the back buffer.
-void Project(const Mat4f& viewProjection, const Vec3f& p, int width, int height, float& x, float& y)
-{
-    const float* m = viewProjection.m;
-    const float cx = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
-    const float cy = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];
-    const float cw = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
-    x = (cx / cw + 1) / 2 * width;
-    y = (1 - cy / cw) / 2 * height;
-}
 
 class ConvertedModelDraw : public meshtest::MeshFixture, public ::testing::WithParamInterface<const char*> {
   protected:

@@ -133,13 +133,11 @@ class ZelconvTest : public ::testing::TestWithParam<const char*> {
         m_Models = ZEL_ASSIMP_MODELS;
         if (m_Models.empty() || !fs::exists(m_Models))
             GTEST_SKIP() << "assimp's sample models (assimp-testmodels) are not installed";
-        std::string unique = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : unique) {
-            if (c == '/') c = '_';
-        }
-        m_Dir = fs::temp_directory_path() / ("zelconv_" + unique);
-        fs::remove_all(m_Dir);
-        fs::create_directories(m_Dir);
+        // A directory of this run's own: two runs of the suite on one machine
+        // would otherwise write and remove each other's files.
+        std::string pattern = (fs::temp_directory_path() / "zelconv_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_Dir = pattern;
     }
     void TearDown() override
     {
@@ -333,8 +331,8 @@ TEST_F(ZelconvTest, FailuresAreReportedWithTheirExitCodes)
         int exit;
         std::string message;
     } cases[] = {
-        {"", 2, "usage: zelconv IN OUT"},
-        {Quoted(m_Models / "OBJ/box.obj"), 2, "usage: zelconv IN OUT"},
+        {"", 2, "usage: zelconv [--static | --animated] IN OUT"},
+        {Quoted(m_Models / "OBJ/box.obj"), 2, "usage: zelconv [--static | --animated] IN OUT"},
         {Quoted(m_Dir / "missing.obj") + " " + Quoted(m_Dir / "out.zelm"), 1, "missing.obj"},
         {Quoted(garbage) + " " + Quoted(m_Dir / "out.zelm"), 1, "garbage.obj"},
         {Quoted(m_Models / "OBJ/testpoints.obj") + " " + Quoted(m_Dir / "out.zelm"), 1, "testpoints.obj"},

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "SceneConverter.h"
+#include "MaterialConverter.h"
 
 namespace zelconv {
 

@@ -4,9 +4,9 @@
 // in it counts from the record's first byte.
 #include "ZelmWriter.h"
 
-#include <bit>
-#include <cstring>
 #include <limits>
+
+#include "ByteWriter.h"
 
 namespace zelconv {
 
@@ -23,39 +23,6 @@ constexpr std::size_t kVertexSize = 24;
 constexpr std::size_t kTexCoordSize = 8;
 // The texture-coordinate block starts with 4 bytes nobody reads.
 constexpr std::size_t kTexCoordLead = 4;
-
-// Appends little-endian values and fixed text fields.
-class CByteWriter {
-  public:
-    explicit CByteWriter(std::vector<unsigned char>& out) : m_Out(out) {}
-    void U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    }
-    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-    void F32s(const float* v, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            F32(v[i]);
-    }
-    void Vec3(const zelmath::Vec3f& v)
-    {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-    }
-    void Zeros(std::size_t count) { m_Out.insert(m_Out.end(), count, 0); }
-    // The text, then zeros to the field's size; the caller checked the length.
-    void Field(const std::string& text, std::size_t size)
-    {
-        m_Out.insert(m_Out.end(), text.begin(), text.end());
-        Zeros(size - text.size());
-    }
-
-  private:
-    std::vector<unsigned char>& m_Out;
-};
 
 bool FitsField(const std::string& text, std::size_t longest)
 {

@@ -1,12 +1,15 @@
 // zelinfo FILE...: prints what the model file container sees in each file (type
 // code, models, names, transforms, boxes) and what each model's body holds
-// (materials, vertex and triangle counts). Exits non-zero when any file or
-// model body could not be read.
+// (materials, vertex and triangle counts; for animated models the sub-meshes
+// with their streams and bone groups, the bones, the frame tree and the
+// animations). Exits non-zero when any file or model body could not be read.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Platform/Text/WideConvert.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshLoader/ZelModel.h"
 #include "Render/MeshManager/MeshServices.h"
 
 namespace {
@@ -44,7 +47,6 @@ const char* ColourText(const D3DCOLORVALUE& c, char* out, std::size_t size)
 // False when the body is corrupt.
 bool PrintBody(zelcore::CMeshLoader& loader, const unsigned short* file, int number)
 {
-    if (loader.GetTypeFile() == zelcore::CMeshLoader::TypeZel) return true;
     zelcore::CMeshLoader::SModelSummary summary;
     if (!loader.GetModelSummary(file, number, summary)) {
         std::printf("    body      corrupt: refused\n");
@@ -64,6 +66,92 @@ bool PrintBody(zelcore::CMeshLoader& loader, const unsigned short* file, int num
                     ColourText(m.m_Material.Ambient, ambient, sizeof(ambient)),
                     ColourText(m.m_Material.Specular, specular, sizeof(specular)), m.m_Material.Power);
     }
+    return true;
+}
+
+std::string Text(const zelplat::WString& text)
+{
+    return zelplat::WideToUtf8(text);
+}
+
+void PrintSubMesh(std::size_t index, const zelcore::SZelSubMesh& sub)
+{
+    std::printf("    sub-mesh %zu: %u vertices, declaration \"%s\", setting \"%s\"\n", index, sub.VertexCount(),
+                Text(sub.m_Declaration).c_str(), Text(sub.m_RenderSeting).c_str());
+    for (std::size_t i = 0; i < sub.m_Streams.size(); ++i) {
+        const zelcore::SZelStream& stream = sub.m_Streams[i];
+        std::printf("      stream %zu: type %u (%u bytes), %u vertices\n", i, stream.m_Type,
+                    zelcore::FindZelVertexType(stream.m_Type)->m_Size, stream.m_Count);
+    }
+    for (std::size_t i = 0; i < sub.m_Textures.size(); ++i)
+        std::printf("      texture %zu: \"%s\"\n", i, Text(sub.m_Textures[i]).c_str());
+    for (std::size_t i = 0; i < sub.m_BoneGroups.size(); ++i) {
+        const zelcore::SBoneGroup& group = sub.m_BoneGroups[i];
+        std::printf("      bone group %zu: start %u, %u triangles, palette {", i, group.m_StartVertex,
+                    group.m_PrimitiveCount);
+        for (std::size_t slot = 0; slot < group.m_Bones.size(); ++slot) {
+            if (slot > 0) std::printf(", ");
+            if (group.SlotInUse(slot))
+                std::printf("%u", group.m_Bones[slot]);
+            else
+                std::printf("-");
+        }
+        std::printf("}\n");
+    }
+}
+
+// The tree is at most a few dozen levels deep: the reader bounds it.
+void PrintFrame(const zelcore::CAnimationFrame& frame, int depth)
+{
+    std::printf("      %*s\"%s\"\n", 2 * depth, "", Text(frame.m_Name).c_str());
+    for (const zelcore::CAnimationFrame& child : frame.m_Children)
+        PrintFrame(child, depth + 1);
+}
+
+void PrintAnimations(zelcore::CAnimationController& controller)
+{
+    std::printf("    animations %d\n", controller.GetCountAnimations());
+    for (int i = 0; i < controller.GetCountAnimations(); ++i) {
+        zelcore::CAnimationSet& set = *controller.GetAnimation(i);
+        std::printf("      animation %d: \"%s\", %u track(s)\n", i, Text(set.m_NameAnimation).c_str(),
+                    set.GetCountKeys());
+        for (DWORD k = 0; k < set.GetCountKeys(); ++k) {
+            const zelcore::CAnimationKey& track = *set.GetKey(k);
+            std::printf("        track %u: frame \"%s\", %u key(s), time %g to %g\n", k,
+                        zelplat::WideToUtf8(track.GetNameFrame(), zelplat::WideLength(track.GetNameFrame())).c_str(),
+                        track.GetCountKeyFrame(), track.GetBeginTime(), track.GetEndTime());
+        }
+    }
+}
+
+// False when the model is corrupt.
+bool PrintAnimatedModel(zelcore::CMeshLoader& loader, const unsigned short* file, int number)
+{
+    std::printf("  model %d\n", number);
+    zelcore::SZelModel model;
+    if (!loader.GetAnimationModel(file, number, true, model)) {
+        std::printf("    body      corrupt: refused\n");
+        return false;
+    }
+    uint64_t vertices = 0, triangles = 0;
+    for (const zelcore::SZelSubMesh& sub : model.m_SubMeshes) {
+        vertices += sub.VertexCount();
+        triangles += sub.VertexCount() / 3;
+    }
+    std::printf("    body      %llu vertices, %llu triangles, %zu sub-mesh(es)\n",
+                static_cast<unsigned long long>(vertices), static_cast<unsigned long long>(triangles),
+                model.m_SubMeshes.size());
+    for (std::size_t i = 0; i < model.m_SubMeshes.size(); ++i)
+        PrintSubMesh(i, model.m_SubMeshes[i]);
+    std::printf("    bones     %zu\n", model.m_Bones.size());
+    for (std::size_t i = 0; i < model.m_Bones.size(); ++i) {
+        const zelmath::Mat4f& m = model.m_Bones[i].m_OffsetMatrix;
+        std::printf("      bone %zu: \"%s\", offset translation (%g, %g, %g)\n", i,
+                    Text(model.m_Bones[i].m_Name).c_str(), m.m[12], m.m[13], m.m[14]);
+    }
+    std::printf("    frames\n");
+    PrintFrame(model.m_Frame, 0);
+    PrintAnimations(model.m_Controller);
     return true;
 }
 
@@ -96,6 +184,17 @@ bool PrintFile(zelcore::CMeshLoader& loader, const char* argument)
         return false;
     }
     const int32_t type = loader.GetTypeFile();
+    if (type == zelcore::CMeshLoader::TypeZel) {
+        const DWORD models = loader.GetCountAnimationModel(file.c_str());
+        std::printf("%s: type 0x%04X (%s), %u model(s)\n", argument, static_cast<unsigned>(type), VariantName(type),
+                    models);
+        bool read = true;
+        // A refused model may be a broken record chain, which no later model
+        // survives: the count of a corrupt file could be in the billions.
+        for (DWORD i = 0; i < models && read; ++i)
+            read = PrintAnimatedModel(loader, file.c_str(), static_cast<int>(i));
+        return read;
+    }
     std::printf("%s: type 0x%04X (%s), 2D %d, %u model(s)\n", argument, static_cast<unsigned>(type), VariantName(type),
                 loader.Is2DFileModel(file.c_str()), count);
     std::vector<zel_string> names(count);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Platform/Text/WideConvert.h"
@@ -157,18 +158,37 @@ bool ReadFileBytes(const wchar16* path, std::vector<unsigned char>& out)
     if (!FileExists(path)) return false;
     FILE* f = OpenFile(path, "rb");
     if (f == nullptr) return false;
-    unsigned char chunk[65536];
+    // Read in place at the size the file has now, so a large model is copied
+    // once; a file that grows meanwhile is read on to its end.
+    struct stat st;
+    std::size_t expected = 0;
+    if (fstat(fileno(f), &st) == 0 && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
     bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        out.insert(out.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            ok = std::ferror(f) == 0;
-            break;
+    std::size_t used = 0;
+    try {
+        out.resize(expected > 0 ? expected : 65536);
+        for (;;) {
+            used += std::fread(out.data() + used, 1, out.size() - used, f);
+            if (used < out.size()) {
+                ok = std::ferror(f) == 0;
+                break;
+            }
+            // Full: grow only when the file goes on past the size it had.
+            const int next = std::fgetc(f);
+            if (next == EOF) {
+                ok = std::ferror(f) == 0;
+                break;
+            }
+            out.resize(out.size() + std::max<std::size_t>(out.size() / 2, 65536));
+            out[used++] = static_cast<unsigned char>(next);
         }
+    } catch (...) {
+        std::fclose(f);
+        out.clear();
+        throw;
     }
     std::fclose(f);
-    if (!ok) out.clear();
+    out.resize(ok ? used : 0);
     return ok;
 }
 

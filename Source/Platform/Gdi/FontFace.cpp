@@ -149,12 +149,14 @@ std::unique_ptr<CFontFace> CFontFace::Open(const LOGFONTW& request)
     const int upem = face->units_per_EM;
     const int winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
     const int winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
-    int em = 16;
+    long long emAsked = 16;
     if (request.lfHeight < 0)
-        em = -request.lfHeight;
+        emAsked = -static_cast<long long>(request.lfHeight);
     else if (request.lfHeight > 0 && winAscent + winDescent > 0)
-        em = std::max(
-            1, static_cast<int>(std::lround(static_cast<double>(request.lfHeight) * upem / (winAscent + winDescent))));
+        emAsked = std::max(1LL, std::llround(static_cast<double>(request.lfHeight) * upem / (winAscent + winDescent)));
+    // FreeType keeps a size's pixels per em in 16 bits.
+    if (emAsked > 0xFFFF) return nullptr;
+    const int em = static_cast<int>(emAsked);
 
     std::unique_ptr<CFontFace> font(new CFontFace());
     font->m_State = new SFontFaceState();

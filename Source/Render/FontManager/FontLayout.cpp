@@ -210,7 +210,10 @@ ZELRESULT CFontManager::WriteQuads(CFont& font, const SFontInfo& record, int lin
             const unsigned short c = m_Lines[line][i];
             const SGlyph& g = record.m_Glyphs[c];
             const float gw = TextRoundNZ(s * g.w * font.m_ScaleX);
-            if (!clip || (x >= left && x <= right && x + gw >= left && x + gw <= right)) {
+            // A gap in the table has no texels: its quad would show whatever
+            // lies at the atlas's corner.
+            const bool inside = !clip || (x >= left && x <= right && x + gw >= left && x + gw <= right);
+            if (g.exists && inside) {
                 STextVertex* v = out + static_cast<std::size_t>(written) * 6;
                 if (effect) {
                     const SGlyph& e = record.m_EffectGlyphs[c];

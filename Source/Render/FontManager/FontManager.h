@@ -88,6 +88,8 @@ class CFontManager {
     ZELRESULT RasteriseSystemFont(CFont& font, const unsigned short* name, const zelplat::WString& key, int size,
                                   int bold);
     ZELRESULT CreateQuadBuffer(CFont& font, int inMemory, unsigned long maxChars);
+    // The text extent over at most limit characters.
+    ZELRESULT MeasureText(CFont& font, const unsigned short* text, std::size_t limit, float& w, float& h);
     // Frees record id's slot and every name naming it.
     void DestroyRecord(int id);
     // k: the raster coefficient when the handle asks for it, else 1.

@@ -1,6 +1,7 @@
 // Measuring: a character's and a text's extent in the handle's scales and
 // spacing, with the record's glyph advances and line height.
 #include <algorithm>
+#include <cstdint>
 
 #include "Core/Report.h"
 #include "Render/FontManager/FontManager.h"
@@ -52,11 +53,16 @@ ZELRESULT CFontManager::GetCharLength(CFont& font, unsigned short c, float& w, f
 
 ZELRESULT CFontManager::GetTextLength(CFont& font, const unsigned short* text, float& w, float& h)
 {
-    return GetTextLength(font, text, -1, w, h);
+    return MeasureText(font, text, SIZE_MAX, w, h);
 }
 
-// A count below 0 measures up to the terminating zero.
+// A count below 0 is no characters, as 0 is.
 ZELRESULT CFontManager::GetTextLength(CFont& font, const unsigned short* text, int count, float& w, float& h)
+{
+    return MeasureText(font, text, count > 0 ? static_cast<std::size_t>(count) : 0, w, h);
+}
+
+ZELRESULT CFontManager::MeasureText(CFont& font, const unsigned short* text, std::size_t limit, float& w, float& h)
 {
     const SFontInfo* record = GetFontNode(font.m_ID);
     if (!record) {
@@ -69,7 +75,7 @@ ZELRESULT CFontManager::GetTextLength(CFont& font, const unsigned short* text, i
     const float gapY = TextRound((static_cast<float>(font.m_IntervalY) + record->m_IntervalY) * k);
     const float lineH = TextRoundNZ(static_cast<float>(record->m_Height) * font.m_ScaleY * s);
     float x = 0, y = 0, widest = 0;
-    for (int i = 0; text && text[i] && (count < 0 || i < count); ++i) {
+    for (std::size_t i = 0; text && i < limit && text[i]; ++i) {
         const unsigned short c = text[i];
         if (c == '\n') {
             widest = std::max(widest, x - gapX);

@@ -1,6 +1,8 @@
 // System fonts: the codes 0 to 255 of a face measured and drawn one by one
 // through the GDI text calls into a bitmap laid out in rows, and copied into
 // an alpha texture that becomes the record's atlas.
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,26 @@ void AtlasCharacters(unsigned short (&chars)[kSystemGlyphs])
         const zelplat::WString wide = zelplat::AnsiToWide(&byte, 1);
         if (!wide.empty()) chars[code] = wide[0];
     }
+}
+
+// The pixel height of size points at dpi, held in an int: a size too large
+// for one gives the largest, which no face takes.
+int PixelHeight(int size, int dpi)
+{
+    const long long pixels = static_cast<long long>(size) * dpi / 72;
+    return static_cast<int>(std::clamp<long long>(pixels, -INT_MAX, INT_MAX));
+}
+
+// False when the device's largest texture cannot hold the atlas: a row as
+// tall as the face's cells, 16 cells at least as wide as 'x' across. Known
+// before the 256 glyphs are rendered, which at such sizes takes gigabytes.
+bool AtlasCanFit(HDC dc, CRenderSystem& renderSystem)
+{
+    TEXTMETRICW metrics = {};
+    D3DCAPS9 caps = {};
+    if (!GetTextMetricsW(dc, &metrics) || FAILED(renderSystem.GetDeviceCaps(&caps))) return true;
+    return 16LL * (metrics.tmAveCharWidth + 1) <= static_cast<long long>(caps.MaxTextureWidth) &&
+           metrics.tmHeight <= static_cast<long long>(caps.MaxTextureHeight);
 }
 
 struct SAtlasLayout {
@@ -109,7 +131,7 @@ ZELRESULT CFontManager::RasteriseSystemFont(CFont& font, const unsigned short* n
     SGdiScratch gdi;
     gdi.dc = CreateCompatibleDC(nullptr);
     if (gdi.dc) {
-        const int height = -(size * GetDeviceCaps(gdi.dc, LOGPIXELSY) / 72);
+        const int height = -PixelHeight(size, GetDeviceCaps(gdi.dc, LOGPIXELSY));
         gdi.font = ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, name);
     }
@@ -122,6 +144,10 @@ ZELRESULT CFontManager::RasteriseSystemFont(CFont& font, const unsigned short* n
     SetTextColor(gdi.dc, RGB(255, 255, 255));
     SetBkColor(gdi.dc, RGB(0, 0, 0));
     SetTextAlign(gdi.dc, TA_LEFT | TA_TOP);
+    if (!AtlasCanFit(gdi.dc, *m_RenderSystem)) {
+        ZEL_ERROR("Create texture font.");
+        return ZEL_FAIL;
+    }
 
     unsigned short chars[kSystemGlyphs];
     AtlasCharacters(chars);

@@ -10,6 +10,7 @@
 #include "Platform/File/FileSystem.h"
 #include "Platform/PlatformTypes.h"
 #include "Platform/Text/CodePage.h"
+#include "Render/MeshManager/AnimationMeshInfo.h"
 #include "Render/MeshManager/BaseMeshInfo.h"
 
 namespace zelcore {
@@ -560,18 +561,40 @@ ZELRESULT CMeshLoader::LoadModel(ELoadOperation operation, const unsigned short*
         result = LoadMeshFromZelt(record, number);
         break;
     case BodyZel:
-        // The animated mesh reader comes with animated meshes.
-        ZEL_ERROR("LoadMesh. Animated mesh files are not read yet. File: %s", m_TempFile.c_str());
-        result = E_FAIL;
+        result = LoadZel(operation, record, number, loadTextures, uniqueTextures);
         break;
     }
     if (result != 0) {
         ReportLoadFailure(operation, number);
         return E_FAIL;
     }
-    record->m_NumberModel = number;
-    record->m_Is2D = format->m_Is2D;
+    // The animated variant keeps the record's 2D flag; the animated reading
+    // keeps its number too.
+    if (operation != OpLoadAnimationMesh) record->m_NumberModel = number;
+    if (format->m_Mesh != BodyZel) record->m_Is2D = format->m_Is2D;
     return 0;
+}
+
+ZELRESULT CMeshLoader::LoadZel(ELoadOperation operation, SBaseMeshInfo* record, int number, bool loadTextures,
+                               bool uniqueTextures)
+{
+    if (m_Services == nullptr) {
+        ZEL_ERROR("MeshLoader. Null render system!!!");
+        return E_FAIL;
+    }
+    if (operation != OpLoadAnimationMesh) return LoadMeshFromZel(record, number, loadTextures, uniqueTextures);
+    auto* animated = dynamic_cast<SAnimationMeshInfo*>(record);
+    if (animated == nullptr) {
+        ZEL_ERROR("LoadAnimationMeshFromZel. Null memory");
+        return E_FAIL;
+    }
+    return LoadAnimationMeshFromZel(*animated, number, loadTextures, uniqueTextures);
+}
+
+ZELRESULT CMeshLoader::LoadAnimationMesh(const unsigned short* file, SAnimationMeshInfo& record, int number,
+                                         bool loadTextures, bool uniqueTextures)
+{
+    return LoadModel(OpLoadAnimationMesh, file, &record, number, loadTextures, uniqueTextures, false);
 }
 
 ZELRESULT CMeshLoader::LoadMesh(const unsigned short* file, SBaseMeshInfo* record, int number, bool loadTextures,

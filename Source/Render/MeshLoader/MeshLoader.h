@@ -20,9 +20,16 @@
 
 namespace zelcore {
 
+class CSubMesh;
+class CVertexBuffer;
+struct SAnimationMeshInfo;
 struct SBaseMeshInfo;
+struct SMeshInfo;
 struct SMeshServices;
 struct SStaticVariant;
+struct SZelModel;
+struct SZelStream;
+struct SZelSubMesh;
 
 class CMeshLoader {
   public:
@@ -127,6 +134,21 @@ class CMeshLoader {
     ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, int number);
     ZELRESULT LoadTriangle(const unsigned short* file, SBaseMeshInfo* record, const unsigned short* name);
 
+    // One animated model into an animated record: its sub-meshes, bones, frame
+    // tree and animations. The record's model number is left as it was. 0, or
+    // 0x80004005 after reporting why.
+    ZELRESULT LoadAnimationMesh(const unsigned short* file, SAnimationMeshInfo& record, int number, bool loadTextures,
+                                bool uniqueTextures);
+
+    // Number of models of an animated model file; 0 for other files and when
+    // the file cannot be read.
+    DWORD GetCountAnimationModel(const unsigned short* file);
+    // One model of an animated model file, read and checked as the body
+    // readers read it but without making anything: the sub-meshes only, or
+    // everything when animated. 1, or 0 after reporting why. The streams point
+    // into the cached file: valid until another file is cached.
+    int GetAnimationModel(const unsigned short* file, int number, bool animated, SZelModel& out);
+
     // What one model holds, read and checked as its body reader reads it but
     // without making anything: the materials of a static model in table
     // order (none for point and triangle sets) and its vertex (or point) and
@@ -177,6 +199,8 @@ class CMeshLoader {
                                bool keepColours);
     ZELRESULT LoadMeshFromEff(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures,
                               bool keepColours);
+    ZELRESULT LoadMeshFromZel(SBaseMeshInfo* record, int number, bool loadTextures, bool uniqueTextures);
+    ZELRESULT LoadAnimationMeshFromZel(SAnimationMeshInfo& record, int number, bool loadTextures, bool uniqueTextures);
     ZELRESULT LoadMeshFromZelp(SBaseMeshInfo* record, int number);
     ZELRESULT LoadMeshFromZelt(SBaseMeshInfo* record, int number);
     ZELRESULT ConvertZelmToFlash(const unsigned short* outFile, float a, float b);
@@ -216,6 +240,17 @@ class CMeshLoader {
     // record's number and 2D flag on success.
     ZELRESULT LoadModel(ELoadOperation operation, const unsigned short* file, SBaseMeshInfo* record, int number,
                         bool loadTextures, bool uniqueTextures, bool keepColours);
+    ZELRESULT LoadZel(ELoadOperation operation, SBaseMeshInfo* record, int number, bool loadTextures,
+                      bool uniqueTextures);
+    // A reader over the whole of animated record number, or a failed one
+    // after reporting why.
+    CByteReader ZelRecord(int number) const;
+    // Reads and checks model number of the cached animated file.
+    ZELRESULT ReadZelModel(int number, bool animated, SZelModel& model) const;
+    bool MakeStreamZel(const SZelStream& stream, CVertexBuffer& buffer) const;
+    ZELRESULT MakeSubMeshZel(const SZelSubMesh& planned, CSubMesh& sub, bool loadTextures, bool uniqueTextures) const;
+    // Replaces the record's sub-meshes with those of the model.
+    ZELRESULT MakeSubMeshesZel(const SZelModel& model, SMeshInfo& record, bool loadTextures, bool uniqueTextures) const;
     ZELRESULT LoadStaticMesh(const SStaticVariant& variant, SBaseMeshInfo* record, int number, bool loadTextures,
                              bool uniqueTextures, bool keepColours);
     // The model record's name, transform and box into record.

@@ -167,6 +167,10 @@ ZELRESULT CMeshLoader::LoadStaticMesh(const SStaticVariant& variant, SBaseMeshIn
                 const bool madeCoords =
                     MakeBuffer(*services, count, kTexCoordSize, D3DFVF_TEX1, texCoords, variant.m_Reader,
                                kTexCoordMessages, [&](unsigned char* out) {
+                                   if (step == kTexCoordSize) {
+                                       std::memcpy(out, coords, std::size_t(count) * kTexCoordSize);
+                                       return;
+                                   }
                                    for (UINT v = 0; v < count; ++v)
                                        std::memcpy(out + v * kTexCoordSize, coords + v * step, kTexCoordSize);
                                });

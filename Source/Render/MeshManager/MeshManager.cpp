@@ -3,6 +3,7 @@
 // the 2D rescale.
 #include "Render/MeshManager/MeshManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Core/Report.h"
@@ -27,6 +28,48 @@ bool SameText(const zelplat::WString& a, const unsigned short* b)
     return b != nullptr && a == b;
 }
 
+// True when two sub-meshes draw their positions from one block.
+bool SamePositions(const CSubMesh& x, const CSubMesh& y)
+{
+    return !x.m_VertexBuffers.empty() && !y.m_VertexBuffers.empty() && !x.m_VertexBuffers[0].Empty() &&
+           x.m_VertexBuffers[0].GetID() == y.m_VertexBuffers[0].GetID() &&
+           x.m_VertexBuffers[0].GetIDL() == y.m_VertexBuffers[0].GetIDL();
+}
+
+// True when two mesh records draw from one position block: a copy shares its
+// source's buffers, so the positions in them are rescaled once for both.
+bool SharePositions(const SMeshInfo& a, const SMeshInfo& b)
+{
+    for (const CSubMesh& x : a.m_SubMeshes)
+        for (const CSubMesh& y : b.m_SubMeshes)
+            if (SamePositions(x, y)) return true;
+    return false;
+}
+
+// Scales the x and y of the positions of a 2D mesh's sub-meshes from the
+// record's scales to the new ones; blocks in done were scaled already.
+void RescaleSubMeshes(SMeshInfo& mesh, float newX, float newY, std::vector<const CSubMesh*>& done)
+{
+    for (CSubMesh& subMesh : mesh.m_SubMeshes) {
+        if (subMesh.m_VertexBuffers.empty() || subMesh.m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
+        auto same = [&](const CSubMesh* earlier) { return SamePositions(*earlier, subMesh); };
+        if (std::any_of(done.begin(), done.end(), same)) continue;
+        done.push_back(&subMesh);
+        CVertexBuffer& buffer = subMesh.m_VertexBuffers[0];
+        void* data = nullptr;
+        if (buffer.Lock(0, 0, &data, 0) != 0 || data == nullptr) continue;
+        // Never past the block, whatever the sub-mesh claims.
+        const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh.m_VertexCount, 0)),
+                                                        buffer.GetLength() / sizeof(zelmath::Vec3<float>));
+        auto* positions = static_cast<zelmath::Vec3<float>*>(data);
+        for (std::size_t v = 0; v < count; ++v) {
+            positions[v].x = newX * (positions[v].x / mesh.m_ScaleX);
+            positions[v].y = newY * (positions[v].y / mesh.m_ScaleY);
+        }
+        buffer.Unlock(0);
+    }
+}
+
 } // namespace
 
 CMeshManager::CMeshManager(const SMeshServices& services) : m_Services(services)
@@ -44,6 +87,7 @@ CMeshManager::~CMeshManager()
 ZELRESULT CMeshManager::Release()
 {
     m_Meshes.Clear();
+    m_AnimationMeshes.Clear();
     m_Loader.reset();
     return 0;
 }
@@ -52,6 +96,14 @@ ZELRESULT CMeshManager::FreeNullMemory()
 {
     m_Meshes.FreeUnused([](const std::unique_ptr<SBaseMeshInfo>& record) { return record->m_RefCount != 0; },
                         [](int, std::unique_ptr<SBaseMeshInfo>& record) { record.reset(); });
+    // Animated records are heavy (a whole skeleton each): every one freed here
+    // is reported, so that a game sees what it left loaded.
+    m_AnimationMeshes.ForEachLive([](int id, const std::unique_ptr<SAnimationMeshInfo>& record) {
+        if (record->m_RefCount <= 0) ZEL_ERROR("DeleteFreePointer. Delete Animation mesh ID = %i", id);
+    });
+    m_AnimationMeshes.FreeUnused(
+        [](const std::unique_ptr<SAnimationMeshInfo>& record) { return record->m_RefCount != 0; },
+        [](int, std::unique_ptr<SAnimationMeshInfo>& record) { record.reset(); });
     return 0;
 }
 
@@ -455,6 +507,8 @@ void CMeshManager::DestroyRecord(int id)
 ZELRESULT CMeshManager::DeleteMesh(CBaseMesh* mesh, int force)
 {
     if (mesh == nullptr || mesh->m_ID == -1) return 0;
+    // A handle of another manager (another render system) is released there.
+    if (mesh->m_Manager != nullptr && mesh->m_Manager != this) return mesh->m_Manager->DeleteMesh(mesh, force);
     SBaseMeshInfo* record = LiveRecord(mesh->m_ID);
     if (record == nullptr) {
         ZEL_ERROR("DeleteMesh. Invalid ID Mesh. ID = %i", mesh->m_ID);
@@ -496,28 +550,28 @@ ZELRESULT CMeshManager::Rescale(int id)
     const float newX = static_cast<float>(width) * kVirtualScaleX;
     const float newY = static_cast<float>(height) * kVirtualScaleY;
     if (auto* points = dynamic_cast<SMeshPointInfo*>(record)) RescalePoints(*points, newX, newY);
+    // Copies share the record's position blocks: they are rescaled with it,
+    // each block once, or the second handle re-initialised would scale again.
+    std::vector<SBaseMeshInfo*> group = {record};
     if (auto* mesh = dynamic_cast<SMeshInfo*>(record)) {
-        for (CSubMesh& subMesh : mesh->m_SubMeshes) {
-            if (subMesh.m_VertexBuffers.empty() || subMesh.m_VertexBuffers[0].GetFVF() != D3DFVF_XYZ) continue;
-            CVertexBuffer& buffer = subMesh.m_VertexBuffers[0];
-            void* data = nullptr;
-            if (buffer.Lock(0, 0, &data, 0) != 0 || data == nullptr) continue;
-            // Never past the block, whatever the sub-mesh claims.
-            const std::size_t count =
-                std::min<std::size_t>(static_cast<std::size_t>(std::max(subMesh.m_VertexCount, 0)),
-                                      buffer.GetLength() / sizeof(zelmath::Vec3<float>));
-            auto* positions = static_cast<zelmath::Vec3<float>*>(data);
-            for (std::size_t v = 0; v < count; ++v) {
-                positions[v].x = newX * (positions[v].x / record->m_ScaleX);
-                positions[v].y = newY * (positions[v].y / record->m_ScaleY);
-            }
-            buffer.Unlock(0);
+        for (const int other : m_Meshes.LiveIDs()) {
+            SBaseMeshInfo* candidate = m_Meshes[other].get();
+            if (other == id || candidate->m_Is2D == 0 ||
+                (candidate->m_ScreenWidth == width && candidate->m_ScreenHeight == height))
+                continue;
+            auto* copy = dynamic_cast<SMeshInfo*>(candidate);
+            if (copy != nullptr && SharePositions(*mesh, *copy)) group.push_back(copy);
         }
+        std::vector<const CSubMesh*> done;
+        for (SBaseMeshInfo* member : group)
+            RescaleSubMeshes(static_cast<SMeshInfo&>(*member), newX, newY, done);
     }
-    record->m_ScaleX = newX;
-    record->m_ScaleY = newY;
-    record->m_ScreenWidth = width;
-    record->m_ScreenHeight = height;
+    for (SBaseMeshInfo* member : group) {
+        member->m_ScaleX = newX;
+        member->m_ScaleY = newY;
+        member->m_ScreenWidth = width;
+        member->m_ScreenHeight = height;
+    }
     return 0;
 }
 

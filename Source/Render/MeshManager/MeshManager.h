@@ -18,6 +18,7 @@
 #include "Core/Registry.h"
 #include "Platform/Text/WideString.h"
 #include "Render/MeshLoader/MeshLoader.h"
+#include "Render/MeshManager/AnimationMeshInfo.h"
 #include "Render/MeshManager/BaseMeshInfo.h"
 #include "Render/MeshManager/Mesh.h"
 #include "Render/MeshManager/MeshServices.h"
@@ -25,6 +26,7 @@
 
 namespace zelcore {
 
+class CAnimationMesh;
 class CMaterial;
 struct SMeshInfo;
 struct SMeshPointInfo;
@@ -115,6 +117,17 @@ class CMeshManager {
     // The file as given (no search); 0x80004005 without a reader.
     ZELRESULT ConvertFileToFlash(const unsigned short* file, float a, float b);
 
+    // Animated meshes. Mode 0 shares a record opened under the very text
+    // given (the model number takes no part); any other mode loads a record of
+    // that kind. The handle gets its own pose either way. Released first.
+    ZELRESULT LoadAnimationMesh(const unsigned short* file, CAnimationMesh& mesh, int modelNumber, int mode);
+    // target becomes another handle on source's record with a pose of its
+    // own copied from source's, playing nothing (target released first).
+    ZELRESULT CloneAnimationMesh(const CAnimationMesh& source, CAnimationMesh& target);
+    // Drops the handle's reference and its pose; a record no handle uses is
+    // destroyed unless it is shared and force is 0.
+    ZELRESULT DeleteAnimationMesh(CAnimationMesh& mesh, int force);
+
     // Drawing, for the render system (which handles the 2D block and the
     // stream cache before it calls). Binds the declaration, the setting
     // (smooth from the material when useSmooth), the device material and the
@@ -125,8 +138,15 @@ class CMeshManager {
     // its triangles.
     ZELRESULT RenderMesh(const CMesh& mesh, int geometryOnly, int keepAlphaBlend);
     ZELRESULT RenderMeshEx(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth);
+    // Each sub-mesh: its material and buffers, then each bone group with the
+    // handle's final matrices of its palette as world matrices 0 to 3 (each
+    // times the world matrix the game set) and the vertex-blend state. The
+    // world matrix and the blend state are put back afterwards, so what is
+    // drawn next is drawn as if no animated mesh had been.
+    ZELRESULT RenderAnimationMesh(const CAnimationMesh& mesh);
 
   protected:
+    friend class CAnimationMesh;
     friend class CBaseMesh;
     friend class CMeshPoint;
     friend class CMeshTri;
@@ -169,6 +189,14 @@ class CMeshManager {
     void GetListTri(int id, zelmath::Triangle3<float>* out, DWORD& count, bool transformed);
     void GetListTri(int id, std::vector<zelmath::Triangle3<float>>& out, DWORD& count, bool transformed);
     zelmath::Triangle3<float> GetTri(int id, DWORD index, bool transformed);
+
+    // The animated record of a valid ID, or null after reporting.
+    SAnimationMeshInfo* GetAnimationMeshPoint(int id);
+    int AddAnimationMesh(SAnimationMeshInfo* record, int kind);
+    // The first record not unique opened under exactly file, or -1.
+    int FindAnimationMesh(const unsigned short* file) const;
+    ZELRESULT GetAnimationSubMesh(int id, int n, CSubMesh& out);
+    int GetAnimationSubMeshCount(int id);
 
     // The reader, null after Release.
     CMeshLoader* GetLoader() const { return m_Loader.get(); }
@@ -216,9 +244,19 @@ class CMeshManager {
     ZELRESULT DrawSubMeshes(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth,
                             bool geometryOnly, int keepAlphaBlend);
 
+    SAnimationMeshInfo* LiveAnimationRecord(int id);
+    // The handle on record id with a new pose copied from the given one.
+    void FillAnimationHandle(CAnimationMesh& mesh, int id, const SAnimationMeshInfo& record,
+                             const std::vector<SAnimationBone>& bones, const CAnimationFrame& frame,
+                             const CAnimationController& controller);
+    void DestroyAnimationRecord(int id);
+    // One bone group's palette and blend state; true when a matrix was sent.
+    bool SendPalette(const SBoneGroup& group, const CAnimationMesh& mesh, const zelmath::Mat4f& world);
+
     std::unique_ptr<CMeshLoader> m_Loader;
     SMeshServices m_Services;
     CRegistry<std::unique_ptr<SBaseMeshInfo>> m_Meshes;
+    CRegistry<std::unique_ptr<SAnimationMeshInfo>> m_AnimationMeshes;
     std::vector<zelplat::WString> m_Paths;
 };
 

@@ -55,6 +55,9 @@ int CMeshManager::BeginCreate2D(CBaseMesh& mesh, SBaseMeshInfo* record)
     mesh.m_NameModel.clear();
     mesh.m_NumberModel = 0;
     mesh.m_Transform = zelmath::Mat4<float>::Identity();
+    // Without a back buffer the virtual-screen coordinates stay as given
+    // (scale 1, no size), so that the first rescale fits them.
+    if (m_Services.m_Width == 0 || m_Services.m_Height == 0) return id;
     record->m_ScreenWidth = static_cast<int32_t>(m_Services.m_Width);
     record->m_ScreenHeight = static_cast<int32_t>(m_Services.m_Height);
     record->m_ScaleX = static_cast<float>(m_Services.m_Width) * kVirtualScaleX;

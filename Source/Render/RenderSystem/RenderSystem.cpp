@@ -223,6 +223,8 @@ ZELRESULT CRenderSystem::ReleaseAndSave()
     if (m_LightManager) m_LightManager->ReleaseAndSave();
     if (m_Device && m_Device->Release() != 0) ZEL_ERROR("No delete device.");
     m_Device = nullptr;
+    // The mesh manager draws straight on the device: it must not keep the old one.
+    if (m_MeshManager) m_MeshManager->SetServices(MeshServices());
     return ZEL_OK;
 }
 

@@ -24,6 +24,7 @@ class CVertexBufferManager;
 class CTextureManager;
 class CRenderSetingsManager;
 class CLightManager;
+class CAnimationMesh;
 class CMeshManager;
 class CFontManager;
 class CFont;
@@ -170,6 +171,16 @@ class CRenderSystem {
     // for a 2D mesh and the 3D view otherwise.
     ZELRESULT RenderMesh(const CMesh& mesh, int geometryOnly, int keepAlphaBlend);
     ZELRESULT RenderMeshEx(const CMesh& mesh, int bindSeting, int bindTextures, int setMaterial, int useSmooth);
+    // An animated mesh in the 3D view, placed by the world matrix the game
+    // set: each bone group blends with its bones' matrices (world matrices 0
+    // to 3); the world matrix and the blend state are put back afterwards.
+    // Without the mesh manager reports "RenderAnimationMesh. Null mesh
+    // manager!!!" and fails.
+    ZELRESULT RenderAnimationMesh(const CAnimationMesh& mesh);
+    // The mesh manager's LoadAnimationMesh(file, mesh, second, first): the
+    // two numbers change places. Without the mesh manager reports
+    // "LoadAnimationMesh. Null mesh manager!!!" and fails.
+    ZELRESULT LoadAnimationMesh(const unsigned short* file, CAnimationMesh& mesh, int first, int second);
 
     // The adapter table.
     HRESULT FindMode(const SFindModeParams& params, SDisplayModeI& out) const;
@@ -183,6 +194,7 @@ class CRenderSystem {
     ZELRESULT CreateVertexBuffer(UINT length, UINT sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,
                                  CVertexBuffer& buffer);
     void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);
+    void AddLogInfoForBuffers();
     void FreeNullBuffer();
 
     // Textures.
@@ -221,8 +233,9 @@ class CRenderSystem {
     // Draws text in the 2D pixel space: laid out into the font's quads (see
     // CFontManager::DrawTextW), then drawn with the font's text setting,
     // material and atlas, after a shadow pass (mode 1: drawn where the text
-    // would be, the text then one pixel right and down, a world matrix that
-    // stays set) or an effect pass (mode 2, for fonts with an effect texture).
+    // would be, the text then one pixel right and down, the world matrix put
+    // back after it) or an effect pass (mode 2, for fonts with an effect
+    // texture).
     ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
                         DWORD colour, DWORD mode, DWORD effectColour, DWORD flags);
     ZELRESULT DrawTextW(CFont& font, const zelmath::Rect2<float>& rect, const unsigned short* text, int clip,
@@ -276,8 +289,8 @@ class CRenderSystem {
     // buffer of width by height, which becomes the stored size; 2D state 0.
     void Build2DMatrices(int width, int height);
     // True, after reporting "Null memory" at the caller's place, when object is null.
-    static bool Missing(const void* object, SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(),
-                                                                                  __builtin_LINE()));
+    static bool Missing(const void* object,
+                        SReportFormat message = SReportFormat(ZW("Null memory\n"), __builtin_FILE(), __builtin_LINE()));
     void CreateFrameQuery(const unsigned short* failure);
     void ReleaseFrameQuery();
     void ReleaseDevice();

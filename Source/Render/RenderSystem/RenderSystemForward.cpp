@@ -38,6 +38,11 @@ void CRenderSystem::AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heap
     if (m_VertexBufferManager) m_VertexBufferManager->AddInfoBuffer(usage, fvf, pool, heapSize);
 }
 
+void CRenderSystem::AddLogInfoForBuffers()
+{
+    if (m_VertexBufferManager) m_VertexBufferManager->AddLogInfoForBuffers();
+}
+
 void CRenderSystem::FreeNullBuffer()
 {
     if (!m_VertexBufferManager) return;

@@ -1,6 +1,7 @@
 // The render system's mesh members: loads, creations and model file queries
-// passed on to the mesh manager, and the drawing of a static mesh in the 2D
-// pixel space or the 3D view as the mesh asks.
+// passed on to the mesh manager, the drawing of a static mesh in the 2D pixel
+// space or the 3D view as the mesh asks, and of an animated mesh in the 3D
+// view.
 #include "Render/RenderSystem/RenderSystem.h"
 
 #include "Core/Report.h"
@@ -205,6 +206,21 @@ ZELRESULT CRenderSystem::RenderMeshEx(const CMesh& mesh, int bindSeting, int bin
     }
     if (mesh.Is2DModel() && m_2DState != 0) m_2DState = -1;
     return result;
+}
+
+ZELRESULT CRenderSystem::LoadAnimationMesh(const unsigned short* file, CAnimationMesh& mesh, int first, int second)
+{
+    return Forward(m_MeshManager, ZW("LoadAnimationMesh. Null mesh manager!!!"),
+                   [&](CMeshManager& meshes) { return meshes.LoadAnimationMesh(file, mesh, second, first); });
+}
+
+ZELRESULT CRenderSystem::RenderAnimationMesh(const CAnimationMesh& mesh)
+{
+    if (m_2DState != 0) End2DDraw(true);
+    CMeshManager* meshes = Meshes(m_MeshManager, ZW("RenderAnimationMesh. Null mesh manager!!!"));
+    if (meshes == nullptr) return ZEL_FAIL;
+    ClearStreamCacheIfDirty();
+    return meshes->RenderAnimationMesh(mesh);
 }
 
 } // namespace zelcore

@@ -149,9 +149,16 @@ ZELRESULT CRenderSystem::DrawTextW(CFont& font, const zelmath::Rect2<float>& rec
         GetTransform(D3DTS_WORLD, &world);
         if (DrawFontBuffer(font, font.GetEffectMaterial(), font.GetShadowRenderSetingID(), record->m_Texture, true) < 0)
             return ZEL_FAIL;
-        world.m[12] += 1.0f;
-        world.m[13] += 1.0f;
+        zelmath::Mat4f moved = world;
+        moved.m[12] += 1.0f;
+        moved.m[13] += 1.0f;
+        SetWorld(moved);
+        const ZELRESULT result =
+            DrawFontBuffer(font, font.GetMaterial(), font.GetRenderSetingID(), record->m_Texture, false);
+        // Left moved, each later shadowed text, in this frame and the next,
+        // would be drawn a pixel further right and down than the one before.
         SetWorld(world);
+        return result;
     }
     if (mode == 2 && !record->m_EffectGlyphs.empty() && !record->m_EffectTexture.Empty() &&
         DrawFontBuffer(font, font.GetEffectMaterial(), font.GetEffectRenderSetingID(), record->m_EffectTexture, false) <

@@ -179,6 +179,8 @@ ZELRESULT CRenderSystem::End2DDraw(bool force)
         return ZEL_OK;
     }
     if (Missing(m_Device)) return ZEL_FAIL;
+    // With no block open the saved matrices are older than the camera on the device.
+    if (m_2DState == 0) return ZEL_OK;
     m_2DState = 0;
     const D3DMATRIX view = ToDevice(m_SavedView), projection = ToDevice(m_SavedProjection);
     m_Device->SetTransform(D3DTS_VIEW, &view);

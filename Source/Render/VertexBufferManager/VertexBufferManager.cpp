@@ -66,6 +66,16 @@ void CVertexBufferManager::AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, i
     m_InfoBuffers.push_back(info);
 }
 
+void CVertexBufferManager::AddLogInfoForBuffers() const
+{
+    for (const SInfoBuffer& info : m_InfoBuffers)
+        ZEL_INFO("AddLogInfoForBuffers. FVF = %i Usage = %i Pool = %i HeapSize = %i CountBuffer = %i SizeElement = %i "
+                 "TotalLength = %i",
+                 static_cast<int>(info.m_FVF), static_cast<int>(info.m_Usage), static_cast<int>(info.m_Pool),
+                 static_cast<int>(info.m_HeapSize), static_cast<int>(info.m_CountBuffer),
+                 static_cast<int>(info.m_SizeElement), static_cast<int>(info.m_TotalLength));
+}
+
 SInfoBuffer* CVertexBufferManager::FindInfoBuffer(DWORD fvf, D3DPOOL pool, DWORD usage)
 {
     for (SInfoBuffer& info : m_InfoBuffers) {

@@ -71,6 +71,8 @@ public:
     void SetSaveDirectory(const unsigned short* dir);
     void SetMaxVertexHeap(unsigned int vertices) { m_MaxVertexHeap = vertices; }
     void AddInfoBuffer(DWORD usage, DWORD fvf, D3DPOOL pool, int heapSize);
+    // Logs one information line per class of buffers with its statistics.
+    void AddLogInfoForBuffers() const;
 
     // 0, or 0x80004005 with vb empty.
     ZELRESULT CreateVertexBuffer(unsigned int length, unsigned int sizeElement, DWORD usage, DWORD fvf, D3DPOOL pool,

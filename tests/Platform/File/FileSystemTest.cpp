@@ -115,6 +115,24 @@ TEST_F(FileSystemTest, RelativePathsStartAtTheCurrentDirectory)
     EXPECT_EQ(WideToUtf8(current), root);
 }
 
+TEST_F(FileSystemTest, ReadsWholeFilesOfEverySizeAndFilesThatGiveNoSize)
+{
+    // Empty, below one read chunk, exactly one, and large: each comes back whole.
+    for (const std::size_t size : {std::size_t(0), std::size_t(3), std::size_t(65536), std::size_t(3u << 20) + 7}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        Write(root + "/Data/sized.bin", bytes);
+        std::vector<unsigned char> read = {9};
+        ASSERT_TRUE(ReadFileBytes(W("/Data/sized.bin").c_str(), read)) << size;
+        EXPECT_EQ(std::string(read.begin(), read.end()), bytes) << size;
+    }
+    // Files the system gives a size of 0 still hold what they hold.
+    std::vector<unsigned char> status;
+    ASSERT_TRUE(ReadFileBytes(u"/proc/self/status"_w, status));
+    EXPECT_NE(std::string(status.begin(), status.end()).find("Name:"), std::string::npos);
+}
+
 TEST_F(FileSystemTest, ReadFailures)
 {
     std::vector<unsigned char> bytes = {1, 2, 3};

@@ -120,6 +120,24 @@ TEST_F(FontRegistryTest, AResourceFontNeverAddedIsRefused)
     EXPECT_EQ(font.GetManager(), nullptr);
 }
 
+TEST_F(FontRegistryTest, SizesNoAtlasCanHoldAreRefusedAndLeaveTheHandleEmpty)
+{
+    // A size beyond any face's pixel size, one whose pixel height overflows
+    // an int, and one whose glyphs are too wide for 16 to a row of the
+    // device's widest texture: refused without rasterising 256 glyphs of
+    // that size, which takes gigabytes and minutes.
+    const struct {
+        int size;
+        const char* message;
+    } cases[] = {{1000000, "Null memory\n"}, {0x7FFFFFFF, "Null memory\n"}, {3000, "Create texture font."}};
+    for (const auto& c : cases) {
+        CFont font;
+        EXPECT_EQ(zelcore::ZEL_FAIL, Create(font, ZW("Arial"), c.size)) << c.size;
+        EXPECT_TRUE(Reported(c.message)) << c.size << Reports();
+        EXPECT_TRUE(font.Empty());
+    }
+}
+
 TEST_F(FontRegistryTest, ResourceFontsStartUnusedAndAreDeletedOnlyWhenUnused)
 {
     const std::vector<zeltest::SGlyphRect> rects(std::begin(zeltest::kBlockGlyphs), std::end(zeltest::kBlockGlyphs));

@@ -75,6 +75,12 @@ TEST_F(FontTest, TextExtentsCountGlyphsSpacingAndLines)
     float w = 0, h = 0;
     font.GetTextLength(W(u"ABAB").c_str(), 2, w, h);
     EXPECT_EQ(w, 11);
+    // A count of none measures nothing, whatever the text holds.
+    for (int count : {0, -1}) {
+        font.GetTextLength(W(u"ABAB").c_str(), count, w, h);
+        EXPECT_EQ(w, 0) << count;
+        EXPECT_EQ(h, 0) << count;
+    }
     font.GetCharLength('\n', w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);

@@ -66,6 +66,24 @@ TEST_F(TextDrawTest, BlockGlyphsLandOnTheirPixelsInTheTextColour)
     ExpectBlocks({{{9, 9, 13, 17}, kRed}, {{14, 9, 20, 17}, kRed}});
 }
 
+TEST_F(TextDrawTest, ACodeWithoutAGlyphDrawsNothingAndKeepsItsPlace)
+{
+    // A code beyond the table draws as '?', which the font lacks, and 'a' is
+    // a gap in the table: each keeps the pixel it measures and draws nothing,
+    // where a quad would sample the atlas's corner texel, inside 'A'.
+    WriteFile("gaps.tga", BlockTexture(32, 16, {{u'A', 0, 0, 3, 7}, {u'z', 8, 0, 5, 7}}));
+    WriteFile("gaps.xml", R"(<Font Name="Gaps" Width="32" Height="16" MaxH="8">
+        <Symbol Char="A" x="0" y="0" w="3" h="7"/><Symbol Char="z" x="8" y="0" w="5" h="7"/></Font>)");
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->AddResourceFont(ZW("gaps.tga"), ZW("gaps.xml")));
+    CFont font;
+    ASSERT_EQ(zelcore::ZEL_OK, m_Render->CreateFontW(font, ZW("Gaps"), 0, 0, 0, 1, 8));
+    Prepare(font);
+    DrawFrame(font, u"A\u0100aA", 10, 10, 100, 50, 0);
+    // A at 9, the two missing codes a pixel and a gap each, then A at 18.
+    ExpectBlocks({{{9, 9, 13, 17}, kRed}, {{18, 9, 22, 17}, kRed}});
+    EXPECT_EQ(font.GetCountChars(), 2u);
+}
+
 TEST_F(TextDrawTest, QuadsFromMemoryDrawTheSame)
 {
     ASSERT_TRUE(AddBlocks());
@@ -100,11 +118,32 @@ TEST_F(TextDrawTest, TheShadowPassDrawsBeneathTheTextMovedByAPixel)
     CFont& font = Blocks();
     DrawFrame(font, u"A", 10, 10, 100, 50, 0, 0, kRed, 1, 0xFF0000FF);
     ExpectBlocks({{{9, 9, 13, 17}, 0xFF0000FF}, {{10, 10, 14, 18}, kRed}});
-    // The moved world matrix stays set.
+    // The world matrix is the one from before the call.
     zelmath::Mat4f world;
     ASSERT_EQ(D3D_OK, m_Render->GetTransform(D3DTS_WORLD, &world));
-    EXPECT_EQ(world.m[12], 1.0f);
-    EXPECT_EQ(world.m[13], 1.0f);
+    EXPECT_EQ(world.m[12], 0.0f);
+    EXPECT_EQ(world.m[13], 0.0f);
+}
+
+TEST_F(TextDrawTest, ShadowedTextsStayInPlaceFrameAfterFrame)
+{
+    ASSERT_TRUE(AddBlocks());
+    CFont& first = Blocks();
+    CFont& second = Blocks();
+    for (int frame = 0; frame < 3; ++frame) {
+        BeginFrame(kBlack);
+        for (CFont* font : {&first, &second})
+            ASSERT_EQ(zelcore::ZEL_OK,
+                      m_Render->DrawTextW(*font,
+                                          zelmath::Rect2<float>::FromCorners(font == &first ? 10 : 40, 10, 100, 50),
+                                          ZW("A"), 0, kRed, 1, 0xFF0000FF, 0));
+        ASSERT_EQ(zelcore::ZEL_OK, m_Render->End());
+        ASSERT_TRUE(Screen());
+        ExpectBlocks({{{9, 9, 13, 17}, 0xFF0000FF},
+                      {{10, 10, 14, 18}, kRed},
+                      {{39, 9, 43, 17}, 0xFF0000FF},
+                      {{40, 10, 44, 18}, kRed}});
+    }
 }
 
 TEST_F(TextDrawTest, TheEffectPassDrawsTheEffectTextureUnderTheText)

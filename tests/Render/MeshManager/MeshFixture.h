@@ -25,6 +25,7 @@ class TestMeshManager : public zelcore::CMeshManager {
   public:
     using CMeshManager::CMeshManager;
     using CMeshManager::FindFile;
+    using CMeshManager::GetAnimationMeshPoint;
     using CMeshManager::GetListPoint;
     using CMeshManager::GetLoader;
     using CMeshManager::GetMeshPoint;
