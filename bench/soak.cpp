@@ -1,6 +1,9 @@
 // Soak: the demo's scene through the core object for many frames (100,000 by
-// default), with a texture, a vertex buffer, a 2D mesh, a mesh copy and a
-// light created and freed every frame, and a forced device loss every 1,000
+// default): a skinned character walking (assimp's Wuson converted by zelconv,
+// or the tests' bending bar where the converter or the model is missing),
+// lit boxes, 2D panels and text, with a texture, a vertex buffer, a 2D mesh,
+// a mesh copy, a second pose of the character and a light created and freed
+// every frame, and a forced device loss every 1,000
 // frames. It measures the growth of the process's memory from frame 1,000 to
 // the end and, after each loss, checks that the long-lived textures and vertex
 // buffers kept every texel and vertex and that a fixed frame draws the same
@@ -23,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "Animation/AnimationController.h"
+#include "Animation/AnimationKey.h"
+#include "Animation/AnimationSet.h"
 #include "Core/Core.h"
 #include "Core/Math/Mat4.h"
 #include "Core/Math/Rect2.h"
@@ -36,8 +42,11 @@
 #include "Platform/Text/WideFormat.h"
 #include "Render/FontManager/Font.h"
 #include "Render/Material/Material.h"
+#include "Render/MeshManager/AnimationMesh.h"
 #include "Render/MeshManager/Mesh.h"
 #include "Render/MeshManager/MeshBodyBuilder.h"
+#include "Render/MeshManager/SubMesh.h"
+#include "Render/MeshManager/ZelBuilder.h"
 #include "Render/RenderSystem/RenderSystem.h"
 #include "Render/TextureManager/Texture.h"
 #include "Render/VertexBufferManager/VertexBuffer.h"
@@ -51,6 +60,11 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 constexpr int kMeasureFrame = 1000;
 constexpr long kSettle = 10;
+// Text is placed in back-buffer pixels, 2D meshes on the 1024 x 768 screen.
+constexpr zelmath::Rect2<float> kTextRect = zelmath::Rect2<float>::FromCorners(20, 340, 500, 380);
+// A 2D mesh's material is black, lit by its setting's white ambient light:
+// the game gives it its colour.
+constexpr D3DMATERIAL9 kWhite2D = {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
 constexpr DWORD kVertexFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 struct SOptions {
@@ -190,6 +204,81 @@ bool WriteBoxModel(const std::string& name)
     return WriteFile(name, modeltest::BuildStatic(0x0C3A, {spec}).bytes);
 }
 
+// The character's file: the converted Wuson when the converter and assimp's
+// models were found at build time and the conversion works, else the bar.
+struct SCharacter {
+    const char* file;
+    const unsigned short* animation;
+};
+
+SCharacter WriteCharacter()
+{
+#if defined(ZELCONV_EXE) && defined(ZEL_ASSIMP_MODELS)
+    const std::string command = std::string("\"") + ZELCONV_EXE + "\" --animated \"" + ZEL_ASSIMP_MODELS +
+                                "/X/Testwuson.X\" wuson.zel >zelconv.log 2>&1";
+    if (std::system(command.c_str()) == 0) return {"wuson.zel", ZW("Wuson_Walk")};
+#endif
+    if (!WriteFile("bar.zel", zeltest::BuildZel({zeltest::BendingBar()}).bytes)) return {nullptr, nullptr};
+    return {"bar.zel", ZW("Bend")};
+}
+
+// The longest track of the animation now playing; 1 when there is none.
+float PlayingLength(const zelcore::CAnimationMesh& mesh)
+{
+    zelcore::CAnimationController* controller = mesh.GetController();
+    float length = 0;
+    if (controller)
+        for (int index : controller->GetPlayAnimations())
+            if (zelcore::CAnimationSet* set = controller->GetAnimation(index))
+                for (DWORD k = 0; k < set->GetCountKeys(); ++k)
+                    if (zelcore::CAnimationKey* key = set->GetKey(k)) length = std::max(length, key->GetEndTime());
+    return length > 0 ? length : 1.0f;
+}
+
+// The posed box at the time last updated, from the positions that open each
+// vertex of stream 0
+// (the animated file stores no box); false when a buffer cannot be read.
+bool BindPoseBox(const zelcore::CAnimationMesh& mesh, zelmath::AABBox3f& box)
+{
+    bool first = true;
+    for (int n = 0; n < mesh.GetSubMeshCount(); ++n) {
+        zelcore::CSubMesh sub;
+        if (mesh.GetSubMesh(n, sub) != zelcore::ZEL_OK || sub.m_VertexBuffers.empty()) return false;
+        zelcore::CVertexBuffer& stream = sub.m_VertexBuffers[0];
+        void* data = nullptr;
+        if (stream.GetSizeElement() < 12 || stream.Lock(0, 0, &data, D3DLOCK_READONLY) != zelcore::ZEL_OK || !data)
+            return false;
+        for (unsigned int at = 0; at + 12 <= stream.GetLength(); at += stream.GetSizeElement()) {
+            zelmath::Vec3f p;
+            std::memcpy(&p, static_cast<const unsigned char*>(data) + at, sizeof p);
+            if (first) box = zelmath::AABBox3f::FromPoint(p);
+            box.AddPoint(p);
+            first = false;
+        }
+        stream.Unlock();
+    }
+    if (first) return false;
+    // The skin is drawn through the bones' final matrices, which carry the
+    // frame tree's own placement and scale: the box goes where bone 0 takes it.
+    if (mesh.GetBones().empty()) return true;
+    const zelmath::Mat4f& bone = mesh.GetBones()[0].m_FinalMatrix;
+    const zelmath::AABBox3f bind = box;
+    box = zelmath::AABBox3f::FromPoint(bone.TransformPoint(bind.min));
+    for (int corner = 1; corner < 8; ++corner)
+        box.AddPoint(bone.TransformPoint({corner & 1 ? bind.max.x : bind.min.x, corner & 2 ? bind.max.y : bind.min.y,
+                                          corner & 4 ? bind.max.z : bind.min.z}));
+    return true;
+}
+
+// The model centred and scaled to a size of 1.6.
+zelmath::Mat4f FitCharacter(const zelmath::AABBox3f& box)
+{
+    const zelmath::Vec3f centre = box.Center(), extent = box.Extent();
+    const float largest = std::max({extent.x, extent.y, extent.z, 1e-3f});
+    return zelmath::Mat4f::Translation(-centre.x, -centre.y, -centre.z) *
+           zelmath::Mat4f::Scaling(1.6f / largest, 1.6f / largest, 1.6f / largest);
+}
+
 zelmath::Mat4f PerspectiveLH(float fovY, float aspect, float zNear, float zFar)
 {
     const float y = 1.0f / std::tan(fovY / 2), depth = zFar / (zFar - zNear);
@@ -296,6 +385,7 @@ class CSoak {
     void Frame(long frame);
     void SetCamera();
     void DrawBoxes(float seconds);
+    void DrawCharacter(float seconds, bool secondPose);
     void DrawFreshBuffer(float seconds);
     void DrawFreshTexture(long frame);
     void DrawOverlay(long frame);
@@ -307,6 +397,9 @@ class CSoak {
     zelcore::CCore m_Core;
     zelcore::CRenderSystem* m_Render = nullptr;
     zelcore::CMesh m_Box;
+    zelcore::CAnimationMesh m_Character;
+    zelmath::Mat4f m_CharacterFit;
+    float m_CharacterLength = 1;
     zelcore::CMesh m_Panel;
     zelcore::CFont m_Font;
     zelcore::CMaterial m_QuadMaterial;
@@ -352,12 +445,25 @@ bool CSoak::CreateScene()
 {
     if (!WriteCheckerBmp("checker.bmp", 64) || !WriteBoxModel("box.zelm")) return false;
     if (m_Render->LoadMesh(ZW("box.zelm"), m_Box, 0, 0, true, false, false) != zelcore::ZEL_OK) return false;
-    if (m_Render->CreateFontW(m_Font, ZW("Arial"), 14, 0, 1, 0, 256) != zelcore::ZEL_OK) return false;
+    const SCharacter character = WriteCharacter();
+    if (!character.file ||
+        m_Render->LoadAnimationMesh(zelplat::Utf8ToWide(character.file).c_str(), m_Character, 0, 0) !=
+            zelcore::ZEL_OK ||
+        m_Character.PlayAnimation(character.animation) != zelcore::ZEL_OK)
+        return false;
+    m_CharacterLength = PlayingLength(m_Character);
+    zelmath::AABBox3f bindBox;
+    if (m_Character.Update(0) != zelcore::ZEL_OK || !BindPoseBox(m_Character, bindBox)) return false;
+    m_CharacterFit = FitCharacter(bindBox);
+    if (m_Render->CreateFontW(m_Font, ZW("Arial"), 28, 0, 1, 0, 256) != zelcore::ZEL_OK) return false;
+    // A font comes without settings: the game names the ones it draws with.
+    m_Font.SetRenderSetingID(m_Render->GetRenderSetingID(ZW("MT_FONT_TEXT")));
+    m_Font.SetShadowRenderSetingID(m_Render->GetRenderSetingID(ZW("MT_FONT_SHADOW")));
     if (!CreateLongLivedTextures() || !CreateLongLivedBuffers() || !CreateLights()) return false;
     zelmath::Rect2<float> rect = zelmath::Rect2<float>::FromCorners(40, 40, 296, 296);
     m_Seting2D = m_Render->GetRenderSetingID(ZW("MT_TEXTURE_ALPHA_2D"));
     if (m_Seting2D < 0 || m_Render->CreateMesh2D(m_Panel, rect, m_Textures[0].texture) != zelcore::ZEL_OK ||
-        !m_Panel.SetRenderSeting(0, m_Seting2D))
+        !m_Panel.SetRenderSeting(0, m_Seting2D) || !m_Panel.SetD3DMaterial(0, kWhite2D))
         return false;
     m_QuadMaterial.m_D3DMaterial.Diffuse = {1, 1, 1, 1};
     m_QuadMaterial.m_D3DMaterial.Ambient = {1, 1, 1, 1};
@@ -447,6 +553,7 @@ bool CSoak::CreateLights()
 void CSoak::ReleaseScene()
 {
     m_Box.Release();
+    m_Character.Release();
     m_Panel.Release();
     m_Font.Release(1);
     m_QuadMaterial = zelcore::CMaterial();
@@ -473,7 +580,7 @@ void CSoak::DrawBoxes(float seconds)
 {
     const zelmath::Mat4f spin = zelmath::Mat4f::RotationY(0.9f * seconds + 0.6f) *
                                 zelmath::Mat4f::RotationX(0.5f * seconds + 0.5f) *
-                                zelmath::Mat4f::Translation(0.6f, -0.2f, 0);
+                                zelmath::Mat4f::Translation(-0.6f, -0.2f, 0);
     m_Render->SetTransform(D3DTS_WORLD, &spin);
     Check(m_Render->RenderMesh(m_Box, 0, 0) == zelcore::ZEL_OK);
     zelcore::CMesh copy;
@@ -483,6 +590,25 @@ void CSoak::DrawBoxes(float seconds)
     m_Render->SetTransform(D3DTS_WORLD, &beside);
     Check(m_Render->RenderMesh(copy, 0, 0) == zelcore::ZEL_OK);
     copy.Release();
+}
+
+// The character at the time, turning; with secondPose, a second handle on
+// the same record is made, posed half a cycle later, drawn beside it and dropped.
+void CSoak::DrawCharacter(float seconds, bool secondPose)
+{
+    Check(m_Character.Update(std::fmod(seconds, m_CharacterLength)) == zelcore::ZEL_OK);
+    const zelmath::Mat4f place =
+        m_CharacterFit * zelmath::Mat4f::RotationY(0.4f * seconds) * zelmath::Mat4f::Translation(1.1f, -0.1f, 0);
+    m_Render->SetTransform(D3DTS_WORLD, &place);
+    Check(m_Render->RenderAnimationMesh(m_Character) == zelcore::ZEL_OK);
+    if (!secondPose) return;
+    zelcore::CAnimationMesh twin(m_Character);
+    Check(twin.Update(std::fmod(seconds + 0.5f * m_CharacterLength, m_CharacterLength)) == zelcore::ZEL_OK);
+    const zelmath::Mat4f beside =
+        place * zelmath::Mat4f::Scaling(0.5f, 0.5f, 0.5f) * zelmath::Mat4f::Translation(1.3f, 0.4f, 0);
+    m_Render->SetTransform(D3DTS_WORLD, &beside);
+    Check(m_Render->RenderAnimationMesh(twin) == zelcore::ZEL_OK);
+    twin.Release();
 }
 
 // The long-lived quad, then a buffer made, filled, drawn and freed this frame.
@@ -526,7 +652,8 @@ void CSoak::DrawFreshTexture(long frame)
     zelcore::CMesh quad;
     const float left = 700.0f + static_cast<float>(frame % 200);
     zelmath::Rect2<float> rect = zelmath::Rect2<float>::FromCorners(left, 500, left + 120, 620);
-    if (Check(m_Render->CreateMesh2D(quad, rect, texture) == zelcore::ZEL_OK && quad.SetRenderSeting(0, m_Seting2D)))
+    if (Check(m_Render->CreateMesh2D(quad, rect, texture) == zelcore::ZEL_OK && quad.SetRenderSeting(0, m_Seting2D) &&
+              quad.SetD3DMaterial(0, kWhite2D)))
         Check(m_Render->RenderMesh(quad, 0, 0) == zelcore::ZEL_OK);
     quad.Release();
     texture.Release(1);
@@ -537,8 +664,7 @@ void CSoak::DrawOverlay(long frame)
     Check(m_Render->RenderMesh(m_Panel, 0, 0) == zelcore::ZEL_OK);
     const zelplat::WString text =
         zelplat::WideFormat(ZW("Frame %i, losses %i"), static_cast<int>(frame), static_cast<int>(m_LossesForced));
-    Check(m_Render->DrawTextW(m_Font, zelmath::Rect2<float>::FromCorners(40, 680, 1000, 760), text.c_str(), 0,
-                              0xFFFFFFFFu, 1, 0, 0) == zelcore::ZEL_OK);
+    Check(m_Render->DrawTextW(m_Font, kTextRect, text.c_str(), 0, 0xFFFFFFFFu, 1, 0, 0) == zelcore::ZEL_OK);
 }
 
 void CSoak::Frame(long frame)
@@ -555,6 +681,7 @@ void CSoak::Frame(long frame)
     Check(m_Render->Clear() == zelcore::ZEL_OK);
     SetCamera();
     DrawBoxes(seconds);
+    DrawCharacter(seconds, true);
     DrawFreshBuffer(seconds);
     DrawFreshTexture(frame);
     DrawOverlay(frame);
@@ -571,17 +698,18 @@ void CSoak::DrawFixedFrame()
     Check(m_Render->Begin() == zelcore::ZEL_OK);
     Check(m_Render->Clear() == zelcore::ZEL_OK);
     SetCamera();
-    const zelmath::Mat4f turn = zelmath::Mat4f::RotationY(0.6f) * zelmath::Mat4f::RotationX(0.5f);
+    const zelmath::Mat4f turn = zelmath::Mat4f::RotationY(0.6f) * zelmath::Mat4f::RotationX(0.5f) *
+                                zelmath::Mat4f::Translation(-0.6f, -0.2f, 0);
     m_Render->SetTransform(D3DTS_WORLD, &turn);
     Check(m_Render->RenderMesh(m_Box, 0, 0) == zelcore::ZEL_OK);
+    DrawCharacter(0.3f, false);
     const zelmath::Mat4f identity = zelmath::Mat4f::Identity();
     m_Render->SetTransform(D3DTS_WORLD, &identity);
     m_Render->BindMaterial(m_QuadMaterial, 1, 1, 1, 0);
     Check(m_Render->SetVertexBuffer(0, m_Buffers[0].buffer, 0) == zelcore::ZEL_OK);
     Check(SUCCEEDED(m_Render->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2)));
     Check(m_Render->RenderMesh(m_Panel, 0, 0) == zelcore::ZEL_OK);
-    Check(m_Render->DrawTextW(m_Font, zelmath::Rect2<float>::FromCorners(40, 680, 1000, 760), ZW("Fixed frame"), 0,
-                              0xFFFFFFFFu, 1, 0, 0) == zelcore::ZEL_OK);
+    Check(m_Render->DrawTextW(m_Font, kTextRect, ZW("Fixed frame"), 0, 0xFFFFFFFFu, 1, 0, 0) == zelcore::ZEL_OK);
     Check(m_Render->End() == zelcore::ZEL_OK);
 }
 
