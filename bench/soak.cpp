@@ -3,8 +3,8 @@
 // or the tests' bending bar where the converter or the model is missing),
 // lit boxes, 2D panels and text, with a texture, a vertex buffer, a 2D mesh,
 // a mesh copy, a second pose of the character and a light created and freed
-// every frame, and a forced device loss every 1,000
-// frames. It measures the growth of the process's memory from frame 1,000 to
+// every frame, and a forced device loss every 1,000 frames (none on the last
+// one). It measures the growth of the process's memory from frame 1,000 to
 // the end and, after each loss, checks that the long-lived textures and vertex
 // buffers kept every texel and vertex and that a fixed frame draws the same
 // pixels as before the first loss.
@@ -765,15 +765,17 @@ void CSoak::Run()
         }
         m_Frames = frame;
         if (frame == std::min(static_cast<long>(kMeasureFrame), m_Options.frames)) m_AtMeasure = MeasureMemory();
-        if (frame <= m_Options.frames && frame % m_Options.lossEvery == 0) {
+        // No loss on the last frame: the driver frees a reset's old back
+        // buffers only once its threads are done with the frames that drew
+        // into them, which under load can take more than a few frames, so a
+        // loss at the end would be measured as growth.
+        if (frame < m_Options.frames && frame % m_Options.lossEvery == 0) {
             m_Render->GetDevice()->SimulateDeviceLoss();
             ++m_LossesForced;
             framesSinceCheck = 0;
         }
-        // The last loss is seen through before the end, and a few frames
-        // more are drawn: the driver frees a reset's old back buffers only
-        // once the frames that drew into them are done. A device that never
-        // comes back stops the run some frames later.
+        // A loss just before the end is seen through, and a few frames more
+        // are drawn; a device that never comes back stops the run later.
         if (frame >= m_Options.frames && (framesSinceCheck >= kSettle || ++drained > 100)) break;
     }
     m_Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
