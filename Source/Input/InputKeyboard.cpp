@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Core/Report.h"
-#include "Input/InputSystem.h"
 #include "Platform/Window/VirtualKeys.h"
 
 namespace zelcore {
@@ -16,7 +15,6 @@ namespace {
 constexpr int kIdle = 0, kPressed = 1, kDown = 2, kRepeat = 3, kReleased = 4, kState = 6;
 // Code 255 is never classified.
 constexpr int kExamined = 255;
-constexpr DWORD kForegroundShared = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
 bool IsDown(BYTE b)
 {
@@ -26,16 +24,14 @@ bool IsDown(BYTE b)
 } // namespace
 
 CInputKeyboard::CInputKeyboard(CInputSystem* system)
-    : m_Device(nullptr), m_InputSystem(system), m_Acquired(0), m_RepeatTime(1.0f)
+    : CInputDevice(system, ZW("keyboard"), ZW("Set cooperative level keyboard input\n")), m_RepeatTime(1.0f)
 {
-    if (system == nullptr) ZEL_ERROR("Null memmory!!! Input system.");
     ClearStates();
 }
 
 CInputKeyboard::~CInputKeyboard()
 {
     Release();
-    m_InputSystem = nullptr;
 }
 
 void CInputKeyboard::ClearStates()
@@ -54,87 +50,14 @@ void CInputKeyboard::ClearStates()
 
 ZELRESULT CInputKeyboard::Init()
 {
-    if (m_InputSystem == nullptr) {
-        ZEL_ERROR("Init. Null input system!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasSystem()) return ZEL_FAIL;
     Release();
-    IDirectInput8W* input = m_InputSystem->GetDirectInput();
-    if (input == nullptr || FAILED(input->CreateDevice(GUID_SysKeyboard, &m_Device, nullptr))) {
-        ZEL_ERROR("Init. Create keyboard input device");
-        return ZEL_FAIL;
-    }
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Init. No create keyboard input device");
-        return ZEL_FAIL;
-    }
-    m_Timer.ZeroTimer();
-    if (FAILED(m_Device->SetDataFormat(&c_dfDIKeyboard))) {
-        ZEL_ERROR("Init. Set data format keyboard input");
-        return ZEL_FAIL;
-    }
-    if (FAILED(m_Device->SetCooperativeLevel(m_InputSystem->GetHWnd(), kForegroundShared))) {
-        ZEL_ERROR("Set cooperative level keyboard input\n");
-        return ZEL_FAIL;
-    }
-    return ZEL_OK;
-}
-
-ZELRESULT CInputKeyboard::Acquire()
-{
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Acquire. Null device keyboard input!!!");
-        return ZEL_FAIL;
-    }
-    if (FAILED(m_Device->Acquire())) {
-        m_Acquired = 0;
-        ZEL_ERROR("Acquire. Acquire keyboard input");
-        return ZEL_FAIL;
-    }
-    m_Acquired = 1;
-    return ZEL_OK;
-}
-
-ZELRESULT CInputKeyboard::UnAcquire()
-{
-    if (m_Device == nullptr) {
-        ZEL_ERROR("UnAcquire. Null device keyboard input!!!");
-        return ZEL_FAIL;
-    }
-    m_Acquired = 0;
-    if (FAILED(m_Device->Unacquire())) {
-        ZEL_ERROR("UnAcquire. UnAcquire keyboard input");
-        return ZEL_FAIL;
-    }
-    return ZEL_OK;
-}
-
-ZELRESULT CInputKeyboard::ReInit()
-{
-    if (UnAcquire() != ZEL_OK) {
-        ZEL_ERROR("UnAcquire keyboard.");
-        return ZEL_FAIL;
-    }
-    HWND window = m_InputSystem != nullptr ? m_InputSystem->GetHWnd() : nullptr;
-    if (FAILED(m_Device->SetCooperativeLevel(window, kForegroundShared))) {
-        ZEL_ERROR("Set cooperative level keyboard input\n");
-        return ZEL_FAIL;
-    }
-    if (Acquire() != ZEL_OK) {
-        ZEL_ERROR("Acquire keyboard.");
-        return ZEL_FAIL;
-    }
-    return ZEL_OK;
+    return OpenDevice(GUID_SysKeyboard, c_dfDIKeyboard);
 }
 
 ZELRESULT CInputKeyboard::Release()
 {
-    if (m_Device != nullptr) {
-        if (m_Acquired) m_Device->Unacquire();
-        m_Device->Release();
-        m_Device = nullptr;
-    }
-    m_Acquired = 0;
+    CloseDevice();
     m_RepeatTime = 1.0f;
     ClearStates();
     return ZEL_OK;
@@ -152,10 +75,7 @@ CInputKeyboard::SKeyLists CInputKeyboard::VKeys()
 
 ZELRESULT CInputKeyboard::Update()
 {
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Update. Null device keyboard input!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasDevice(ZW("Update"))) return ZEL_FAIL;
     // Read even while not acquired, so that the time spent so is not counted later.
     const float dt = static_cast<float>(m_Timer.GetElapsedTime());
     if (!m_Acquired) return ZEL_OK;

@@ -5,36 +5,26 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
-#include "Core/Timer.h"
-#include "Platform/Input/DirectInput8.h"
+#include "Input/InputDevice.h"
 
 namespace zelcore {
-
-class CInputSystem;
 
 // Modes of the queries: 0 idle (up now and before), 1 pressed (down now, up
 // before), 2 down (down now and before; its list also holds the keys pressed
 // in this update), 3 repeating (held for at least the repeat time; its list
 // holds the keys held longer than that), 4 released, 5 never, 6 down now (the
 // lists: the state array itself). Any other mode gives false.
-// Not copied: it owns its device.
-class CInputKeyboard {
+class CInputKeyboard : public CInputDevice {
   public:
     // A null system is reported.
     explicit CInputKeyboard(CInputSystem* system);
     ~CInputKeyboard();
-    CInputKeyboard(const CInputKeyboard&) = delete;
-    CInputKeyboard& operator=(const CInputKeyboard&) = delete;
 
     // Makes the keyboard device for the input system's window, not acquired.
     ZELRESULT Init();
-    // Attaches the device to the input system's (new) window and acquires it.
-    ZELRESULT ReInit();
     // Frees the device; the repeat time goes back to 1 second and every state,
     // list and time to zero. Always ZEL_OK.
     ZELRESULT Release();
-    ZELRESULT Acquire();
-    ZELRESULT UnAcquire();
     // Reads both states and rebuilds the lists. While not acquired it changes
     // nothing and returns ZEL_OK; a lost acquisition fails until Acquire.
     ZELRESULT Update();
@@ -79,14 +69,10 @@ class CInputKeyboard {
     SKeyLists VKeys();
     unsigned short Translate(BYTE virtualKey, const BYTE* keyState);
 
-    IDirectInputDevice8W* m_Device;
-    CInputSystem* m_InputSystem;
-    int32_t m_Acquired;
     BYTE m_PrevKeys[256];
     BYTE m_Keys[256];
     BYTE m_PrevVKeys[256];
     BYTE m_VKeys[256];
-    CTimer m_Timer;
     BYTE m_KeyLists[kModes][256];
     BYTE m_VKeyLists[kModes][256];
     int32_t m_KeyCounts[kModes];

@@ -6,14 +6,12 @@
 #include <cstring>
 
 #include "Core/Report.h"
-#include "Input/InputSystem.h"
 
 namespace zelcore {
 
 namespace {
 
 constexpr int kIdle = 0, kPressed = 1, kDown = 2, kRepeat = 3, kReleased = 4, kDoubleClick = 5;
-constexpr DWORD kForegroundShared = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 constexpr DWORD kBufferRecords = 64;
 constexpr int kMaxCopy = 5;
 
@@ -25,18 +23,16 @@ bool IsDown(BYTE b)
 } // namespace
 
 CInputMouse::CInputMouse(CInputSystem* system)
-    : m_InputSystem(system), m_Device(nullptr), m_Acquired(0), m_RepeatTime(1.0f),
+    : CInputDevice(system, ZW("mouse"), ZW("Init. Set cooperative level mouse input")), m_RepeatTime(1.0f),
       m_DbClickTime(0.3f), m_AxisFactors{1.0f, 1.0f, 1.0f}, m_RangeMax{0, 0, -1}, m_RangeMin{0, 0, -1}, m_EventData{},
       m_EventCount(0)
 {
-    if (system == nullptr) ZEL_ERROR("Null memmory!!! Input system.");
     ClearButtons();
 }
 
 CInputMouse::~CInputMouse()
 {
     Release();
-    m_InputSystem = nullptr;
 }
 
 void CInputMouse::ClearButtons()
@@ -52,29 +48,9 @@ void CInputMouse::ClearButtons()
 
 ZELRESULT CInputMouse::Init()
 {
-    if (m_InputSystem == nullptr) {
-        ZEL_ERROR("Init. Null input system!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasSystem()) return ZEL_FAIL;
     Release();
-    IDirectInput8W* input = m_InputSystem->GetDirectInput();
-    if (input == nullptr || FAILED(input->CreateDevice(GUID_SysMouse, &m_Device, nullptr))) {
-        ZEL_ERROR("Init. Create mouse input device");
-        return ZEL_FAIL;
-    }
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Init. No create mouse input device");
-        return ZEL_FAIL;
-    }
-    m_Timer.ZeroTimer();
-    if (FAILED(m_Device->SetDataFormat(&c_dfDIMouse))) {
-        ZEL_ERROR("Init. Set data format mouse input");
-        return ZEL_FAIL;
-    }
-    if (FAILED(m_Device->SetCooperativeLevel(m_InputSystem->GetHWnd(), kForegroundShared))) {
-        ZEL_ERROR("Init. Set cooperative level mouse input");
-        return ZEL_FAIL;
-    }
+    if (OpenDevice(GUID_SysMouse, c_dfDIMouse) != ZEL_OK) return ZEL_FAIL;
     DIPROPDWORD buffer{};
     buffer.diph.dwSize = sizeof(DIPROPDWORD);
     buffer.diph.dwHeaderSize = sizeof(DIPROPHEADER);
@@ -88,61 +64,9 @@ ZELRESULT CInputMouse::Init()
     return ZEL_OK;
 }
 
-ZELRESULT CInputMouse::Acquire()
-{
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Acquire. Null device mouse input!!!");
-        return ZEL_FAIL;
-    }
-    if (FAILED(m_Device->Acquire())) {
-        m_Acquired = 0;
-        ZEL_ERROR("Acquire. Acquire mouse input");
-        return ZEL_FAIL;
-    }
-    m_Acquired = 1;
-    return ZEL_OK;
-}
-
-ZELRESULT CInputMouse::UnAcquire()
-{
-    if (m_Device == nullptr) {
-        ZEL_ERROR("UnAcquire. Null device mouse input!!!");
-        return ZEL_FAIL;
-    }
-    m_Acquired = 0;
-    if (FAILED(m_Device->Unacquire())) {
-        ZEL_ERROR("UnAcquire. UnAcquire mouse input");
-        return ZEL_FAIL;
-    }
-    return ZEL_OK;
-}
-
-ZELRESULT CInputMouse::ReInit()
-{
-    if (UnAcquire() != ZEL_OK) {
-        ZEL_ERROR("UnAcquire mouse.");
-        return ZEL_FAIL;
-    }
-    HWND window = m_InputSystem != nullptr ? m_InputSystem->GetHWnd() : nullptr;
-    if (FAILED(m_Device->SetCooperativeLevel(window, kForegroundShared))) {
-        ZEL_ERROR("Init. Set cooperative level mouse input");
-        return ZEL_FAIL;
-    }
-    if (Acquire() != ZEL_OK) {
-        ZEL_ERROR("Acquire mouse.");
-        return ZEL_FAIL;
-    }
-    return ZEL_OK;
-}
-
 ZELRESULT CInputMouse::Release()
 {
-    if (m_Device != nullptr) {
-        if (m_Acquired) m_Device->Unacquire();
-        m_Device->Release();
-        m_Device = nullptr;
-    }
-    m_Acquired = 0;
+    CloseDevice();
     m_DbClickTime = 0.3f;
     m_RepeatTime = 1.0f;
     std::fill(m_AxisFactors, m_AxisFactors + 3, 1.0f);
@@ -152,10 +76,7 @@ ZELRESULT CInputMouse::Release()
 
 ZELRESULT CInputMouse::Update()
 {
-    if (m_Device == nullptr) {
-        ZEL_ERROR("Update. Null device mouse input!!!");
-        return ZEL_FAIL;
-    }
+    if (!HasDevice(ZW("Update"))) return ZEL_FAIL;
     const float dt = static_cast<float>(m_Timer.GetElapsedTime());
     m_Delta = {};
     if (!m_Acquired) return ZEL_OK;

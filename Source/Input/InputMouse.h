@@ -5,37 +5,27 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Math/Vec3.h"
-#include "Core/Timer.h"
-#include "Platform/Input/DirectInput8.h"
+#include "Input/InputDevice.h"
 
 namespace zelcore {
-
-class CInputSystem;
 
 // Buttons 0 to 3 (left, right, middle, the fourth); 4 to 7 are always idle.
 // Modes of the queries: 0 idle, 1 pressed, 2 down (its list also holds the
 // buttons pressed in this update), 3 repeating, 4 released, 5 double-clicked
 // in this update. Any other mode gives false. Lists end with the byte 15.
-// Not copied: it owns its device.
-class CInputMouse {
+class CInputMouse : public CInputDevice {
   public:
     // A null system is reported.
     explicit CInputMouse(CInputSystem* system);
     ~CInputMouse();
-    CInputMouse(const CInputMouse&) = delete;
-    CInputMouse& operator=(const CInputMouse&) = delete;
 
     // Makes the mouse device for the input system's window with a buffer of
     // 64 movement records, not acquired.
     ZELRESULT Init();
-    // Attaches the device to the input system's (new) window and acquires it.
-    ZELRESULT ReInit();
     // Frees the device; times and factors go back to their first values and
     // buttons, lists and times to zero. The position, delta and range stay.
     // Always ZEL_OK.
     ZELRESULT Release();
-    ZELRESULT Acquire();
-    ZELRESULT UnAcquire();
     // Reads the buttons and the buffered movement and rebuilds the lists. The
     // delta is zero after an update that is not acquired.
     ZELRESULT Update();
@@ -69,9 +59,6 @@ class CInputMouse {
     void Classify(float dt);
     void Append(int mode, BYTE button);
 
-    CInputSystem* m_InputSystem;
-    IDirectInputDevice8W* m_Device;
-    int32_t m_Acquired;
     float m_RepeatTime;
     float m_DbClickTime;
     BYTE m_PrevButtons[8];
@@ -79,7 +66,6 @@ class CInputMouse {
     BYTE m_ButtonLists[kModes][8];
     int32_t m_ButtonCounts[kModes];
     float m_AxisFactors[3];
-    CTimer m_Timer;
     float m_HoldTimes[8];
     float m_PressTimes[8];
     int32_t m_PressedOnce[8];

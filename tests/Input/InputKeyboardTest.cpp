@@ -271,3 +271,19 @@ TEST_F(InputKeyboard, DeviceFailuresAreReportedWithTheirMessages)
     EXPECT_NE(reports.find("ERROR: Init. Create keyboard input device"), std::string::npos) << reports;
     EXPECT_EQ(early.Release(), ZEL_OK);
 }
+
+TEST_F(InputKeyboard, ARefusedCooperativeLevelIsReportedInTheKeyboardsOwnWords)
+{
+    const std::string refused = "ERROR: Set cooperative level keyboard input\n";
+    // Without a window the mouse fails, the DirectInput object stays.
+    ReportsOf([&] { EXPECT_EQ(system->Init(nullptr), ZEL_FAIL); });
+    zelcore::CInputKeyboard keyboard(system.get());
+    std::string reports = ReportsOf([&] { EXPECT_EQ(keyboard.Init(), ZEL_FAIL); });
+    EXPECT_NE(reports.find(refused), std::string::npos) << reports;
+    // Moved to no window: both devices refuse it, each in its own words.
+    Start();
+    reports = ReportsOf([&] { EXPECT_EQ(system->ReInit(nullptr), ZEL_FAIL); });
+    EXPECT_NE(reports.find(refused), std::string::npos) << reports;
+    EXPECT_NE(reports.find("ERROR: Init. Set cooperative level mouse input"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("ERROR: Re Init keyboard."), std::string::npos) << reports;
+}

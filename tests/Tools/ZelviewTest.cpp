@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,51 @@ TEST_F(ZelviewTest, DrawsOnlyTheModelNamedOrNumbered)
             EXPECT_GT(picture.m_Drawn, 0u) << which;
         }
     }
+}
+
+// The screenshot's pixels, to compare two runs.
+std::vector<uint8_t> ReadTexels(const fs::path& png)
+{
+    const std::vector<unsigned char> bytes = zeltest::ReadFileBytes(png.string());
+    zelplat::DecodedImage image;
+    if (bytes.empty() || !zelplat::DecodeImage(bytes.data(), bytes.size(), image) || image.levels.empty()) return {};
+    return image.levels[0];
+}
+
+TEST_F(ZelviewTest, AnimatedFilePlaysItsFirstAnimationAndThePoseMoves)
+{
+    if (m_Models.empty() || !fs::exists(m_Models / "X/Testwuson.X"))
+        GTEST_SKIP() << "assimp's sample models (assimp-testmodels) are not installed";
+    const SRun convert =
+        RunTool(ZELCONV_EXE, m_Dir, "--animated " + Quoted(m_Models / "X/Testwuson.X") + " character.zel");
+    ASSERT_EQ(0, convert.m_Exit) << convert.m_Output;
+    std::vector<uint8_t> shots[2];
+    const int frames[2] = {1, 15};
+    for (int i = 0; i < 2; ++i) {
+        const std::string shot = "shot" + std::to_string(frames[i]) + ".png";
+        const SRun run =
+            RunTool(ZELVIEW_EXE, m_Dir, "character.zel --screenshot " + shot + " --frames " + std::to_string(frames[i]));
+        ASSERT_EQ(0, run.m_Exit) << run.m_Output;
+        // The first animation's name in the title, and the bone groups drawn.
+        EXPECT_NE(std::string::npos, run.m_Output.find("character.zel [Wuson_Run] - ")) << run.m_Output;
+        unsigned draws = 0, triangles = 0;
+        ASSERT_TRUE(ReadFrameFigures(run.m_Output, draws, triangles)) << run.m_Output;
+        EXPECT_GT(draws, 1u);
+        EXPECT_EQ(3732u, triangles);
+        SPicture picture;
+        ASSERT_TRUE(ReadPicture(m_Dir / shot, picture));
+        EXPECT_GT(picture.m_Drawn, std::size_t(kWidth) * kHeight / 50) << shot;
+        shots[i] = ReadTexels(m_Dir / shot);
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    std::size_t changed = 0;
+    for (std::size_t t = 0; t < shots[0].size(); t += 4)
+        changed += std::memcmp(&shots[0][t], &shots[1][t], 3) != 0;
+    EXPECT_GT(changed, std::size_t(kWidth) * kHeight / 500) << "the pose did not move";
+    // A fixed step a frame: the same run gives the same picture.
+    const SRun again = RunTool(ZELVIEW_EXE, m_Dir, "character.zel --screenshot again.png --frames 15");
+    ASSERT_EQ(0, again.m_Exit) << again.m_Output;
+    EXPECT_EQ(shots[1], ReadTexels(m_Dir / "again.png"));
 }
 
 TEST_F(ZelviewTest, ModelTheFileLacksFailsWithoutAPicture)

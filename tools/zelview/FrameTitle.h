@@ -17,6 +17,12 @@ class CFrameTitle {
     void OnFrame(HWND window, IDirect3DDevice9* device, double seconds);
     // The figures of the frames since the last rewrite, at the end of a run.
     void Flush(HWND window, IDirect3DDevice9* device, double seconds);
+    // A new name, shown at the next frame.
+    void SetName(std::string name)
+    {
+        m_Name = std::move(name);
+        m_Shown = false;
+    }
     const std::string& Text() const { return m_Text; }
 
   private:

@@ -21,6 +21,7 @@ constexpr bool kLoadTextures = true, kUniqueTextures = false, kKeepColours = tru
 CModelScene::~CModelScene()
 {
     m_Meshes.clear();
+    m_Player.Release();
     if (m_Light != -1) m_Render.DeleteLight(m_Light);
 }
 
@@ -46,9 +47,39 @@ bool CModelScene::LoadNamed(const zelplat::WString& file, const std::string& nam
                 mesh);
 }
 
+bool CModelScene::LoadAnimated(const std::string& file, const std::string& model)
+{
+    if (!model.empty() && model != "0") {
+        std::fprintf(stderr, "zelview: %s is an animated model file: it holds model 0 only\n", file.c_str());
+        return false;
+    }
+    if (!m_Player.Load(m_Render, zelplat::Utf8ToWide(file))) {
+        std::fprintf(stderr, "zelview: the animated model of %s does not load\n", file.c_str());
+        return false;
+    }
+    m_Animated = true;
+    // The file's box is the skin's before the bones place it: frame it as
+    // every bone of the first pose carries it, which holds the posed model.
+    const zelmath::AABBox3f& b = m_Player.Mesh().GetBox();
+    bool first = true;
+    for (const zelcore::SAnimationBone& bone : m_Player.Mesh().GetBones())
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3f p = bone.m_FinalMatrix.TransformPoint(
+                {corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z});
+            if (first)
+                m_WorldBox = zelmath::AABBox3f::FromPoint(p);
+            else
+                m_WorldBox.AddPoint(p);
+            first = false;
+        }
+    if (first) m_WorldBox = b;
+    return true;
+}
+
 bool CModelScene::Load(const std::string& file, const std::string& model)
 {
     const zelplat::WString wideFile = zelplat::Utf8ToWide(file);
+    if (CAnimationPlayer::IsAnimatedFile(wideFile)) return LoadAnimated(file, model);
     const DWORD count = m_Render.GetCountModel(wideFile.c_str());
     if (count == 0) {
         std::fprintf(stderr, "zelview: %s holds no model the engine reads\n", file.c_str());
@@ -108,6 +139,11 @@ bool CModelScene::SetUp(int width, int height)
 
 bool CModelScene::Draw()
 {
+    if (m_Animated) {
+        const zelmath::Mat4f identity = zelmath::Mat4f::Identity();
+        return !FAILED(m_Render.SetTransform(D3DTS_WORLD, &identity)) &&
+               m_Render.RenderAnimationMesh(m_Player.Mesh()) == zelcore::ZEL_OK;
+    }
     for (const zelcore::CMesh& mesh : m_Meshes) {
         if (FAILED(m_Render.SetTransform(D3DTS_WORLD, &mesh.GetTransform()))) return false;
         if (m_Render.RenderMesh(mesh, 0, 0) != zelcore::ZEL_OK) return false;

@@ -1,8 +1,11 @@
 // zelview FILE [MODEL]: draws the static models of an engine model file under
 // a light, with a camera that frames them, in a window whose title shows the
-// frame rate and the last frame's draws and triangles. Escape or closing the
-// window leaves. With --screenshot PNG it draws without a display for
-// --frames N frames (1 by default) and saves the last one.
+// frame rate and the last frame's draws and triangles. An animated model file
+// plays its first animation, looped; Right or N plays the next one, Left or P
+// the one before, and the title shows its name. Escape or closing the window
+// leaves. With --screenshot PNG it draws without a display for --frames N
+// frames (1 by default) and saves the last one; the animation time then steps
+// a fixed 1/30 s a frame, so the same run gives the same picture.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +29,17 @@ constexpr int kHeight = 600;
 constexpr D3DCOLOR kBackground = 0xFF303640;
 // A device that stays lost this long (its window never comes back) ends the run.
 constexpr double kLostGiveUpSeconds = 10.0;
+constexpr float kScreenshotStep = 1.0f / 30.0f;
 
 zelcore::CWindowSystem* g_Window = nullptr;
+// Animations to move through the list, asked for by keys since the last frame.
+int g_AnimationSteps = 0;
 
 LRESULT ViewerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) PostQuitMessage(0);
+    if (message == WM_KEYDOWN && (wParam == VK_RIGHT || wParam == 'N')) ++g_AnimationSteps;
+    if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == 'P')) --g_AnimationSteps;
     if (message == WM_DESTROY && g_Window != nullptr) g_Window->DestroyWnd();
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -68,17 +76,40 @@ bool DrawFrame(zelcore::CRenderSystem& render, zelview::CModelScene& scene, bool
     return !failed;
 }
 
+std::string TitleName(const std::string& file, zelview::CAnimationPlayer* player)
+{
+    const std::string name = std::filesystem::path(file).filename().string();
+    if (player == nullptr || player->AnimationName().empty()) return name;
+    return name + " [" + player->AnimationName() + "]";
+}
+
+// Switches the animation when keys asked for it, then moves its time on.
+void Animate(zelview::CAnimationPlayer& player, zelview::CFrameTitle& title, const std::string& file, float seconds)
+{
+    if (g_AnimationSteps != 0) {
+        player.Switch(g_AnimationSteps);
+        g_AnimationSteps = 0;
+        title.SetName(TitleName(file, &player));
+    }
+    player.Advance(seconds);
+}
+
 // The number of frames presented.
 int RunFrames(zelcore::CWindowSystem& window, zelcore::CRenderSystem& render, zelview::CModelScene& scene,
               const zelview::SViewerOptions& options)
 {
     zelcore::CTimer timer;
     timer.ZeroTimer();
-    zelview::CFrameTitle title(std::filesystem::path(options.m_File).filename().string());
+    zelview::CFrameTitle title(TitleName(options.m_File, scene.Player()));
     int presented = 0;
-    double lastPresent = 0.0;
+    double lastPresent = 0.0, lastAnimated = 0.0;
     while ((options.m_Frames == 0 || presented < options.m_Frames) && PumpMessages(window)) {
         const double now = timer.GetAbsoluteTime();
+        // The first frame shows the animation's start.
+        if (scene.Player() != nullptr && presented > 0)
+            Animate(*scene.Player(), title, options.m_File,
+                    options.m_Screenshot.empty() ? static_cast<float>(now - lastAnimated) : kScreenshotStep);
+        lastAnimated = now;
         bool failed = false;
         if (DrawFrame(render, scene, failed)) {
             ++presented;

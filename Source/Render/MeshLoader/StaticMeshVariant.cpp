@@ -8,7 +8,8 @@
 
 namespace zelcore {
 
-const SStaticVariant kZelmVariant = {
+// Defined constexpr so that the flat variant can start from a copy of it.
+constexpr SStaticVariant kZelmVariant = {
     .m_Reader = ZW("LoadMeshZelm"),
     .m_NoTextureMessage = ZW("LoadMeshZelm. No load texture:  %s "),
     .m_VertexDataAt = 58,
@@ -29,26 +30,18 @@ const SStaticVariant kZelmVariant = {
     .m_SetingColumn = 0,
 };
 // The flat variant: Zelm's layout with positions only.
-const SStaticVariant kFm2dVariant = {
-    .m_Reader = ZW("LoadMeshFm2d"),
-    .m_NoTextureMessage = ZW("LoadMeshFm2d. No load texture: %s "),
-    .m_VertexDataAt = 58,
-    .m_VertexTotalAt = 62,
-    .m_TexCoordBlockAt = 66,
-    .m_MaterialTableAt = 70,
-    .m_MaterialCountAt = 74,
-    .m_MaterialSize = 222,
-    .m_ColoursAt = 50,
-    .m_NamedMaterials = true,
-    .m_TextureNameSize = 100,
-    .m_SmoothBits = true,
-    .m_FileVertexSize = 12,
-    .m_Stride = 12,
-    .m_FVF = D3DFVF_XYZ,
-    .m_Declaration = ZW("XYZ"),
-    .m_TexturedDeclaration = ZW("XYZ_Tex1"),
-    .m_SetingColumn = 1,
-};
+constinit const SStaticVariant kFm2dVariant = [] {
+    SStaticVariant flat = kZelmVariant;
+    flat.m_Reader = ZW("LoadMeshFm2d");
+    flat.m_NoTextureMessage = ZW("LoadMeshFm2d. No load texture: %s ");
+    flat.m_FileVertexSize = 12;
+    flat.m_Stride = 12;
+    flat.m_FVF = D3DFVF_XYZ;
+    flat.m_Declaration = ZW("XYZ");
+    flat.m_TexturedDeclaration = ZW("XYZ_Tex1");
+    flat.m_SetingColumn = 1;
+    return flat;
+}();
 // Interleaved 32-byte vertices; no coordinate block, names or smooth bits.
 const SStaticVariant kEffVariant = {
     .m_Reader = ZW("LoadMeshEff"),

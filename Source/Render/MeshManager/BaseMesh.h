@@ -48,6 +48,27 @@ class CBaseMesh {
     // Drops this handle's record before it takes another one.
     void Drop();
 
+    // The copies and rescaling of the handle types, through the manager's
+    // member for each type (AddRefMesh, ReInitMesh): the target shares the
+    // source's record; a source without a manager leaves the target empty.
+    template <typename Handle> static void CopyHandle(const Handle& source, Handle& target)
+    {
+        if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, target);
+    }
+    template <typename Handle> static Handle& AssignHandle(const Handle& source, Handle& target)
+    {
+        if (&source == &target) return target;
+        if (source.m_Manager != nullptr)
+            source.m_Manager->AddRefMesh(source, target);
+        else
+            target.Drop();
+        return target;
+    }
+    template <typename Handle> static ZELRESULT ReInitHandle(Handle& handle)
+    {
+        return handle.m_Manager != nullptr ? handle.m_Manager->ReInitMesh(handle) : 0;
+    }
+
     int32_t m_ID = -1;
     zelplat::WString m_NameMesh;
     zelplat::WString m_NameModel;

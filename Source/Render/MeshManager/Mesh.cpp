@@ -7,22 +7,17 @@ namespace zelcore {
 
 CMesh::CMesh(const CMesh& source) : CBaseMesh()
 {
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    CopyHandle(source, *this);
 }
 
 CMesh& CMesh::operator=(const CMesh& source)
 {
-    if (&source == this) return *this;
-    if (source.m_Manager != nullptr)
-        source.m_Manager->AddRefMesh(source, *this);
-    else
-        Drop();
-    return *this;
+    return AssignHandle(source, *this);
 }
 
 ZELRESULT CMesh::ReInit()
 {
-    return m_Manager != nullptr ? m_Manager->ReInitMesh(*this) : 0;
+    return ReInitHandle(*this);
 }
 
 int CMesh::GetSubMeshCount() const

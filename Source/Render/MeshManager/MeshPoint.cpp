@@ -7,22 +7,17 @@ namespace zelcore {
 
 CMeshPoint::CMeshPoint(const CMeshPoint& source) : CBaseMesh()
 {
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    CopyHandle(source, *this);
 }
 
 CMeshPoint& CMeshPoint::operator=(const CMeshPoint& source)
 {
-    if (&source == this) return *this;
-    if (source.m_Manager != nullptr)
-        source.m_Manager->AddRefMesh(source, *this);
-    else
-        Drop();
-    return *this;
+    return AssignHandle(source, *this);
 }
 
 ZELRESULT CMeshPoint::ReInit()
 {
-    return m_Manager != nullptr ? m_Manager->ReInitMesh(*this) : 0;
+    return ReInitHandle(*this);
 }
 
 zelmath::Vec3<float> CMeshPoint::GetPoint(DWORD index, bool transformed) const

@@ -7,22 +7,17 @@ namespace zelcore {
 
 CMeshTri::CMeshTri(const CMeshTri& source) : CMeshPoint()
 {
-    if (source.m_Manager != nullptr) source.m_Manager->AddRefMesh(source, *this);
+    CopyHandle(source, *this);
 }
 
 CMeshTri& CMeshTri::operator=(const CMeshTri& source)
 {
-    if (&source == this) return *this;
-    if (source.m_Manager != nullptr)
-        source.m_Manager->AddRefMesh(source, *this);
-    else
-        Drop();
-    return *this;
+    return AssignHandle(source, *this);
 }
 
 ZELRESULT CMeshTri::ReInit()
 {
-    return m_Manager != nullptr ? m_Manager->ReInitMesh(*this) : 0;
+    return ReInitHandle(*this);
 }
 
 DWORD CMeshTri::GetCountTri() const
