@@ -62,8 +62,10 @@ struct SZelModel {
 };
 
 // The most levels of frames read, the root's included: the frame code walks
-// trees by recursion.
-constexpr int kMaxZelFrameDepth = 64;
+// trees by recursion. Real skeletons run deeper than one might think (a
+// chain of 64 bones under a scene node is 66 levels; converters add pivot
+// nodes), and a level costs the recursion little stack.
+constexpr int kMaxZelFrameDepth = 1024;
 
 // The body readers of the variant. Each takes the cursor by reference, leaves
 // it behind what it read and returns 0, or 0x80004005 after reporting why.

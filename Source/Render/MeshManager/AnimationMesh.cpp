@@ -2,6 +2,8 @@
 // the members forwarded to the manager.
 #include "Render/MeshManager/AnimationMesh.h"
 
+#include <utility>
+
 #include "Render/MeshManager/MeshManager.h"
 
 namespace zelcore {
@@ -18,6 +20,34 @@ CAnimationMesh& CAnimationMesh::operator=(const CAnimationMesh& source)
     if (m_Manager != nullptr) m_Manager->DeleteAnimationMesh(*this, 0);
     if (source.m_Manager != nullptr) source.m_Manager->CloneAnimationMesh(source, *this);
     return *this;
+}
+
+CAnimationMesh::CAnimationMesh(CAnimationMesh&& source) noexcept
+{
+    TakeFrom(source);
+}
+
+CAnimationMesh& CAnimationMesh::operator=(CAnimationMesh&& source) noexcept
+{
+    if (this == &source) return *this;
+    Release(0);
+    TakeFrom(source);
+    return *this;
+}
+
+void CAnimationMesh::TakeFrom(CAnimationMesh& source) noexcept
+{
+    m_ID = std::exchange(source.m_ID, -1);
+    m_VertexCount = source.m_VertexCount;
+    m_FacesCount = source.m_FacesCount;
+    m_NameMesh = std::move(source.m_NameMesh);
+    source.m_NameMesh.clear();
+    m_Bones = std::move(source.m_Bones);
+    source.m_Bones.clear();
+    m_pFrame = std::move(source.m_pFrame);
+    m_pController = std::move(source.m_pController);
+    m_Box = source.m_Box;
+    m_Manager = std::exchange(source.m_Manager, nullptr);
 }
 
 CAnimationMesh::~CAnimationMesh()

@@ -37,6 +37,11 @@ class CAnimationMesh {
     // own that plays nothing; empty when source has no owner.
     CAnimationMesh(const CAnimationMesh& source);
     CAnimationMesh& operator=(const CAnimationMesh& source);
+    // The source's reference and pose, playing on; the source is left empty.
+    // A container that grows moves its handles, so they keep playing.
+    CAnimationMesh(CAnimationMesh&& source) noexcept;
+    // Gives this handle's reference back first, then moves as above.
+    CAnimationMesh& operator=(CAnimationMesh&& source) noexcept;
 
     virtual DWORD GetVertexCount() const { return m_VertexCount; }
     virtual DWORD GetFacesCount() const { return m_FacesCount; }
@@ -71,6 +76,9 @@ class CAnimationMesh {
 
     // Drops the frame tree, the controller and the bones.
     void DropPose();
+    // Takes source's ID, owner, name, counts, box and pose; source is left
+    // empty. The bones keep pointing into the tree they are moved with.
+    void TakeFrom(CAnimationMesh& source) noexcept;
 
     int32_t m_ID = -1;
     uint32_t m_VertexCount = 0;

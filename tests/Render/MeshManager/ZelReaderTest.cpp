@@ -305,7 +305,7 @@ const SCorruptCase kCorruptCases[] = {
      [](SZelFile& f) { PutFloat(f, f.records[0].animation + kFirstKeyTime, std::numeric_limits<float>::quiet_NaN()); },
      "Invalid info animation."},
     {"FrameTreeTooDeep", [](SZelFile& f) { f = BuildZel({DeepTree(kMaxZelFrameDepth - 1)}); },
-     "Frame tree deeper than 64 levels."},
+     "Frame tree deeper than 1024 levels."},
     {"StreamShorterThanStreamZero",
      [](SZelFile& f) {
          SZelModelSpec model = BendingBar();
