@@ -16,7 +16,7 @@ using zeltest::CFreeTypeReference;
 using zeltest::CRecordFontManager;
 using zeltest::FontTest;
 
-// The reference atlas: codes in rows of the spec'd layout, each cell cleared
+// The reference atlas: codes in rows of the atlas's own layout, each cell cleared
 // to black and its glyph blended in white, in code order, as the GDI draws.
 struct SReferenceAtlas {
     int width = 64, height = 64, rowH = 0;
