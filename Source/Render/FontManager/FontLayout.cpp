@@ -194,7 +194,9 @@ ZELRESULT CFontManager::WriteQuads(CFont& font, const SFontInfo& record, int lin
     const float lineH = TextRoundNZ(static_cast<float>(record.m_Height) * s * font.m_ScaleY);
     const float clipH = TextRoundNZ(s * maxGlyphH * font.m_ScaleY);
     const float left = TextRound(font.m_CacheRect.x1 - 1), right = font.m_CacheRect.x2 + 1;
-    const float top = font.m_CacheRect.y1 - 1, bottom = font.m_CacheRect.y2 + 1;
+    // Lines start at the rounded top, so the clip measures from it too (as
+    // glyphs from the rounded left): else a top of .5 drops the first line.
+    const float top = TextRound(font.m_CacheRect.y1 - 1), bottom = font.m_CacheRect.y2 + 1;
     const bool clip = font.m_CacheClip != 0;
     const bool effect = !record.m_EffectGlyphs.empty();
     unsigned int written = 0;

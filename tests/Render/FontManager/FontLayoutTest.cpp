@@ -113,6 +113,17 @@ TEST_F(FontLayoutTest, ClipDropsLinesAndGlyphsNotWhollyInside)
     EXPECT_EQ(Layout(font, u"AAAA", 10, 10, 20, 50, 0, 0).size(), 4u);
 }
 
+TEST_F(FontLayoutTest, ClipKeepsALineStartingAtAFractionalTop)
+{
+    // The first line starts at round(22.5 - 1) = 21: the clip measures it from
+    // the same rounded top, as it measures glyphs from the rounded left.
+    CFont& font = Blocks(1);
+    const std::vector<SQuad> quads = Layout(font, u"A", 10.5f, 22.5f, 100, 60, 0, 1);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].top, 21);
+    EXPECT_EQ(quads[0].left, 9);
+}
+
 TEST_F(FontLayoutTest, TheBudgetAndTheLineBufferBoundWhatIsLaidOut)
 {
     CFont& small = Blocks(1, 3);
