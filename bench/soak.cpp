@@ -136,7 +136,7 @@ uint32_t CheckerTexel(uint32_t x, uint32_t y)
 
 // The vertices of a unit cube as a Zelm body: position and normal per vertex,
 // texture coordinates apart; faces wound clockwise seen from outside.
-void AddBox(modeltest::SStaticSpec& spec)
+void AddBox(modeltest::SStaticDesc& desc)
 {
     const float faces[6][3][3] = {
         {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
@@ -150,9 +150,9 @@ void AddBox(modeltest::SStaticSpec& spec)
         for (const auto& c : corners) {
             const float a = c[0] - 0.5f, b = c[1] - 0.5f;
             for (int k = 0; k < 3; ++k)
-                spec.vertices.push_back(0.5f * n[k] + a * u[k] + b * v[k]);
-            spec.vertices.insert(spec.vertices.end(), {n[0], n[1], n[2]});
-            spec.texCoords.insert(spec.texCoords.end(), {c[0], 1 - c[1]});
+                desc.vertices.push_back(0.5f * n[k] + a * u[k] + b * v[k]);
+            desc.vertices.insert(desc.vertices.end(), {n[0], n[1], n[2]});
+            desc.texCoords.insert(desc.texCoords.end(), {c[0], 1 - c[1]});
         }
     }
 }
@@ -190,18 +190,18 @@ bool WriteCheckerBmp(const std::string& name, int size)
 
 bool WriteBoxModel(const std::string& name)
 {
-    modeltest::SStaticSpec spec;
-    spec.name = "box";
+    modeltest::SStaticDesc desc;
+    desc.name = "box";
     for (int i = 0; i < 3; ++i) {
-        spec.box[i] = -0.5f;
-        spec.box[i + 3] = 0.5f;
+        desc.box[i] = -0.5f;
+        desc.box[i + 3] = 0.5f;
     }
-    AddBox(spec);
-    modeltest::SMaterialSpec material;
+    AddBox(desc);
+    modeltest::SMaterialDesc material;
     material.triangles = 12;
     material.texture = "checker.bmp";
-    spec.materials.push_back(material);
-    return WriteFile(name, modeltest::BuildStatic(0x0C3A, {spec}).bytes);
+    desc.materials.push_back(material);
+    return WriteFile(name, modeltest::BuildStatic(0x0C3A, {desc}).bytes);
 }
 
 // The character's file: the converted Wuson when the converter and assimp's

@@ -59,10 +59,10 @@ void WriteText(const std::string& file, const std::string& text)
 // "two.zelm": models "a" and "b", one triangle pair each.
 void WriteModels()
 {
-    SStaticSpec a, b;
+    SStaticDesc a, b;
     a.name = "a";
     b.name = "b";
-    for (SStaticSpec* s : {&a, &b}) {
+    for (SStaticDesc* s : {&a, &b}) {
         s->vertices.assign(6 * 6, 0.5f);
         s->materials.resize(1);
         s->materials[0].triangles = 2;

@@ -178,7 +178,7 @@ TEST_F(CoreTest, GameStartsUpThroughTheCoreAndPlaysAnAnimation)
     const char* data = std::getenv("ZELCORE_TEST_DATA");
     for (const char* file : {"RenderConst.xml", "RenderSetings.xml"})
         std::filesystem::copy_file((data ? std::filesystem::path(data) : m_OldDir / "data") / file, m_Dir / file);
-    modeltest::SStaticSpec model;
+    modeltest::SStaticDesc model;
     model.vertices.assign(6 * 6, 0.5f);
     model.materials.resize(1);
     model.materials[0].triangles = 2;

@@ -53,9 +53,9 @@ class ZelinfoTest : public ::testing::Test {
 
 TEST_F(ZelinfoTest, PrintsSubMeshesBonesFramesAndAnimations)
 {
-    zeltest::SZelModelSpec model = zeltest::BendingBar();
+    zeltest::SZelModelDesc model = zeltest::BendingBar();
     model.subMeshes[0].textures = {u"skin.png"};
-    zeltest::SZelFrameSpec hand;
+    zeltest::SZelFrameDesc hand;
     hand.name = u"Hand";
     model.frame.children[0].children.push_back(hand);
     const SZelinfoRun run = Run(zeltest::BuildZel({model}).bytes);

@@ -857,7 +857,7 @@ TEST_F(FixedFunctionTest, StagesReadTempSpecularConstantsAndDotProducts)
 {
     const uint32_t tex = D3DCOLOR_ARGB(0x40, 0x80, 0x20, 0xc0);
     const uint32_t dif = D3DCOLOR_ARGB(0xc0, 0x60, 0xa0, 0x10);
-    const uint32_t spec = D3DCOLOR_ARGB(0xff, 0x30, 0x50, 0x70);
+    const uint32_t specular = D3DCOLOR_ARGB(0xff, 0x30, 0x50, 0x70);
     const uint32_t factor = D3DCOLOR_ARGB(0x80, 0x10, 0x20, 0x30);
     const uint32_t constant = D3DCOLOR_ARGB(0xff, 0x22, 0x44, 0x66);
     IDirect3DTexture9* texture = nullptr;
@@ -879,7 +879,7 @@ TEST_F(FixedFunctionTest, StagesReadTempSpecularConstantsAndDotProducts)
     };
     std::vector<SVertex> quad;
     for (const SScreenVertex& v : Quad(0, 0, 16, 16, dif))
-        quad.push_back({v.x, v.y, v.z, v.rhw, dif, spec, v.u, v.v});
+        quad.push_back({v.x, v.y, v.z, v.rhw, dif, specular, v.u, v.v});
 
     struct SStage {
         DWORD op, arg1, arg2, result;
@@ -921,7 +921,7 @@ TEST_F(FixedFunctionTest, StagesReadTempSpecularConstantsAndDotProducts)
     float t[3], d[3], sp[3], c[3];
     channels(tex, t);
     channels(dif, d);
-    channels(spec, sp);
+    channels(specular, sp);
     channels(constant, c);
     m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
     for (const SCase& k : cases) {

@@ -99,7 +99,7 @@ TEST_F(AnimationMeshTest, UpdateTurnsTheBendingBoneAndHoldsTheLastKey)
 
 TEST_F(AnimationMeshTest, AFinalMatrixIsTheOffsetThenTheFrameChainAndABoneWithoutAFrameKeepsItsOwn)
 {
-    SZelModelSpec model = BendingBar();
+    SZelModelDesc model = BendingBar();
     model.frame.transform = SZelMatrix::Translation(0, 0, 5);
     model.frame.children[0].transform = SZelMatrix::Translation(1, 0, 0);
     model.bones[1].offset = SZelMatrix::Translation(0, -1, 0);

@@ -16,29 +16,29 @@ namespace {
 // Two materials of one triangle each, the second textured.
 SBuilt GoodStatic(uint32_t type)
 {
-    SStaticSpec spec;
-    spec.vertices.assign(6 * FloatsPerVertex(type), 0.5f);
-    spec.texCoords.assign(12, 0.25f);
-    spec.materials.resize(2);
-    spec.materials[0].triangles = 1;
-    spec.materials[1].triangles = 1;
-    spec.materials[1].texture = "t.bmp";
-    return BuildStatic(type, {spec});
+    SStaticDesc desc;
+    desc.vertices.assign(6 * FloatsPerVertex(type), 0.5f);
+    desc.texCoords.assign(12, 0.25f);
+    desc.materials.resize(2);
+    desc.materials[0].triangles = 1;
+    desc.materials[1].triangles = 1;
+    desc.materials[1].texture = "t.bmp";
+    return BuildStatic(type, {desc});
 }
 
 SBuilt GoodTriangles()
 {
-    SPointSpec spec;
-    spec.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-    spec.triangles = {0, 1, 2, 2, 1, 3};
-    return BuildPoints(0x0C3B, {spec});
+    SPointDesc desc;
+    desc.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    desc.triangles = {0, 1, 2, 2, 1, 3};
+    return BuildPoints(0x0C3B, {desc});
 }
 
 SBuilt GoodPoints()
 {
-    SPointSpec spec;
-    spec.points = {0, 0, 0, 1, 2, 3};
-    return BuildPoints(0x0C3C, {spec});
+    SPointDesc desc;
+    desc.points = {0, 0, 0, 1, 2, 3};
+    return BuildPoints(0x0C3C, {desc});
 }
 
 enum class Kind { Mesh, Points, Triangles };

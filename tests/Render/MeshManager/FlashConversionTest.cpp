@@ -31,22 +31,22 @@ class FlashConversion : public MeshFixture {
         return items;
     }
 
-    static SStaticSpec Quad(float tx, float tz)
+    static SStaticDesc Quad(float tx, float tz)
     {
-        SStaticSpec spec;
-        spec.name = "floor";
-        spec.transform[12] = tx;
-        spec.transform[14] = tz;
-        spec.materials.resize(1);
-        spec.materials[0].triangles = 2;
-        spec.materials[0].name = "stone";
-        spec.materials[0].diffuse[3] = 0.5f;
+        SStaticDesc desc;
+        desc.name = "floor";
+        desc.transform[12] = tx;
+        desc.transform[14] = tz;
+        desc.materials.resize(1);
+        desc.materials[0].triangles = 2;
+        desc.materials[0].name = "stone";
+        desc.materials[0].diffuse[3] = 0.5f;
         const float corners[6][3] = {{0, 1, 0}, {4, 1, 0}, {4, 1, 3}, {0, 1, 0}, {4, 1, 3}, {0, 1, 3}};
         for (const auto& c : corners) {
-            spec.vertices.insert(spec.vertices.end(), {c[0], c[1], c[2], 0, 1, 0});
-            spec.texCoords.insert(spec.texCoords.end(), {c[0] / 4, c[2] / 3});
+            desc.vertices.insert(desc.vertices.end(), {c[0], c[1], c[2], 0, 1, 0});
+            desc.texCoords.insert(desc.texCoords.end(), {c[0] / 4, c[2] / 3});
         }
-        return spec;
+        return desc;
     }
 };
 
@@ -93,9 +93,9 @@ TEST_F(FlashConversion, TexturedTrianglesCarryTheMapFromTexturePixels)
 {
     std::filesystem::create_directories(m_Dir / "Textures");
     WriteBmp("Textures/wall.bmp", 0xFFFFFF);
-    SStaticSpec spec = Quad(0, 0);
-    spec.materials[0].texture = "wall.bmp";
-    const zelplat::WString file = Write("t.zelm", BuildStatic(0x0C3A, {spec}).bytes);
+    SStaticDesc desc = Quad(0, 0);
+    desc.materials[0].texture = "wall.bmp";
+    const zelplat::WString file = Write("t.zelm", BuildStatic(0x0C3A, {desc}).bytes);
     ASSERT_EQ(0, m_Meshes->ConvertFileToFlash(file.c_str(), 400, 300));
     const std::vector<std::string> items = Items("t.zelfm");
     // After the 18 point values: two matrices of six. The texture is 2 x 2,
@@ -110,10 +110,10 @@ TEST_F(FlashConversion, TexturedTrianglesCarryTheMapFromTexturePixels)
 
 TEST_F(FlashConversion, ZeltRepeatsVerticesPerTriangle)
 {
-    SPointSpec spec;
-    spec.points = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
-    spec.triangles = {0, 1, 2, 2, 1, 3};
-    const zelplat::WString file = Write("s.zelt", BuildPoints(0x0C3B, {spec}).bytes);
+    SPointDesc desc;
+    desc.points = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
+    desc.triangles = {0, 1, 2, 2, 1, 3};
+    const zelplat::WString file = Write("s.zelt", BuildPoints(0x0C3B, {desc}).bytes);
     ASSERT_EQ(0, m_Meshes->ConvertFileToFlash(file.c_str(), 40, 30));
     const std::vector<std::string> items = Items("s.zelft");
     // Count, name, 16 + 6 reals, 3 x the triangles, then 6 vertices of 3.
@@ -133,7 +133,7 @@ TEST_F(FlashConversion, ShortPathsAndOtherVariantsAreNotConverted)
     EXPECT_EQ(0, m_Meshes->ConvertFileToFlash(ZW("a.zm"), 1, 1));
     std::filesystem::current_path(old);
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()));
-    const zelplat::WString points = Write("p.zelp", BuildPoints(0x0C3C, {SPointSpec()}).bytes);
+    const zelplat::WString points = Write("p.zelp", BuildPoints(0x0C3C, {SPointDesc()}).bytes);
     EXPECT_EQ(0, m_Meshes->ConvertFileToFlash(points.c_str(), 1, 1));
     ClearReports();
     EXPECT_EQ(E_FAIL, m_Meshes->ConvertFileToFlash(ZW("/nowhere/x.zelm"), 1, 1));
@@ -153,10 +153,10 @@ TEST_F(FlashConversion, CorruptBodyIsRefusedAndNothingWritten)
 
 TEST_F(FlashConversion, SummaryCountsWithoutMakingBuffers)
 {
-    SStaticSpec spec = Quad(0, 0);
-    spec.materials[0].triangles = 1;
-    spec.materials.push_back(spec.materials[0]);
-    const zelplat::WString file = Write("sum.zelm", BuildStatic(0x0C3A, {spec}).bytes);
+    SStaticDesc desc = Quad(0, 0);
+    desc.materials[0].triangles = 1;
+    desc.materials.push_back(desc.materials[0]);
+    const zelplat::WString file = Write("sum.zelm", BuildStatic(0x0C3A, {desc}).bytes);
     CMeshLoader::SModelSummary summary;
     ASSERT_EQ(1, m_Meshes->GetLoader()->GetModelSummary(file.c_str(), 0, summary));
     EXPECT_EQ(6u, summary.m_VertexCount);

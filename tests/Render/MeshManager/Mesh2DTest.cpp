@@ -106,9 +106,9 @@ TEST_F(Mesh2D, RescaleAfterTheBackBufferGrowsMatchesADirectBuild)
 
 TEST_F(Mesh2D, FlatModelFilesFollowTheBackBuffer)
 {
-    SPointSpec spec;
-    spec.points = {1024, 768, 5, 512, 384, 6};
-    const zelplat::WString file = Write("flat.zelp", BuildPoints(0x0C3F, {spec}).bytes);
+    SPointDesc desc;
+    desc.points = {1024, 768, 5, 512, 384, 6};
+    const zelplat::WString file = Write("flat.zelp", BuildPoints(0x0C3F, {desc}).bytes);
     m_Meshes->SetServices(Services(1024, 768));
     CMeshPoint points;
     ASSERT_EQ(0, m_Meshes->LoadMesh(file.c_str(), points, 0, 0));
@@ -129,11 +129,11 @@ class PointSets : public MeshFixture {};
 
 TEST_F(PointSets, TrianglesInFileOrderAndTransformedReads)
 {
-    SPointSpec spec;
-    spec.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-    spec.triangles = {0, 1, 2, 2, 1, 3};
-    spec.transform[12] = 10;
-    const zelplat::WString file = Write("t.zelt", BuildPoints(0x0C3B, {spec}).bytes);
+    SPointDesc desc;
+    desc.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    desc.triangles = {0, 1, 2, 2, 1, 3};
+    desc.transform[12] = 10;
+    const zelplat::WString file = Write("t.zelt", BuildPoints(0x0C3B, {desc}).bytes);
     CMeshTri tri;
     ASSERT_EQ(0, m_Meshes->LoadMesh(file.c_str(), tri, 0, 0));
     EXPECT_EQ(4u, tri.GetCountPoint());
@@ -149,12 +149,12 @@ TEST_F(PointSets, TrianglesInFileOrderAndTransformedReads)
 
 TEST_F(PointSets, EmptySetsLoad)
 {
-    SPointSpec none;
+    SPointDesc none;
     const zelplat::WString p = Write("none.zelp", BuildPoints(0x0C3C, {none}).bytes);
     CMeshPoint points;
     ASSERT_EQ(0, m_Meshes->LoadMesh(p.c_str(), points, 0, 0));
     EXPECT_EQ(0u, points.GetCountPoint());
-    SPointSpec noTriangles;
+    SPointDesc noTriangles;
     noTriangles.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
     const zelplat::WString t = Write("none.zelt", BuildPoints(0x0C3B, {noTriangles}).bytes);
     CMeshTri tri;
@@ -165,10 +165,10 @@ TEST_F(PointSets, EmptySetsLoad)
 
 TEST_F(PointSets, ListsStopAtTheOutputAndPointsPastTheEndAreZero)
 {
-    SPointSpec spec;
+    SPointDesc desc;
     for (int i = 0; i < 5; ++i)
-        spec.points.insert(spec.points.end(), {float(i), 0, 0});
-    const zelplat::WString file = Write("five.zelp", BuildPoints(0x0C3C, {spec}).bytes);
+        desc.points.insert(desc.points.end(), {float(i), 0, 0});
+    const zelplat::WString file = Write("five.zelp", BuildPoints(0x0C3C, {desc}).bytes);
     CMeshPoint points;
     ASSERT_EQ(0, m_Meshes->LoadMesh(file.c_str(), points, 0, 0));
     std::vector<zelmath::Vec3<float>> three(3);

@@ -14,7 +14,7 @@
 
 namespace modeltest {
 
-struct SMaterialSpec {
+struct SMaterialDesc {
     float diffuse[4] = {1, 1, 1, 1};
     float ambient[4] = {1, 1, 1, 1};
     float specular[4] = {0, 0, 0, 0};
@@ -26,11 +26,11 @@ struct SMaterialSpec {
     std::string name = "material";
 };
 
-struct SStaticSpec {
+struct SStaticDesc {
     std::string name = "model";
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float box[6] = {-1, -2, -3, 1, 2, 3};
-    std::vector<SMaterialSpec> materials;
+    std::vector<SMaterialDesc> materials;
     // Per vertex: Zelm 6 floats (position, normal), Fm2d 3, Eff 8 (position,
     // normal, u, v).
     std::vector<float> vertices;
@@ -70,7 +70,7 @@ inline void PutText(std::vector<unsigned char>& b, std::size_t at, const std::st
     std::memcpy(&b[at], text.data(), std::min(text.size(), field));
 }
 
-inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
+inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticDesc>& models)
 {
     const bool eff = type == 0x0EFF;
     const SLayout layout = LayoutOf(type);
@@ -79,7 +79,7 @@ inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
     built.bytes.assign(8, 0);
     PutU32(built.bytes, 0, type);
     PutU32(built.bytes, 4, static_cast<uint32_t>(models.size()));
-    for (const SStaticSpec& m : models) {
+    for (const SStaticDesc& m : models) {
         const std::size_t vertexCount = m.vertices.size() / FloatsPerVertex(type);
         const std::size_t fixed = layout.Fixed();
         const std::size_t materials = fixed, vertices = materials + m.materials.size() * entrySize;
@@ -104,7 +104,7 @@ inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
         PutFloats(b, r + layout.transform, m.transform, 16);
         PutFloats(b, r + layout.box, m.box, 6);
         for (std::size_t i = 0; i < m.materials.size(); ++i) {
-            const SMaterialSpec& s = m.materials[i];
+            const SMaterialDesc& s = m.materials[i];
             const std::size_t e = r + materials + i * entrySize;
             if (!eff) PutText(b, e, s.name, 49);
             PutFloats(b, e + colours, s.diffuse, 4);
@@ -123,7 +123,7 @@ inline SBuilt BuildStatic(uint32_t type, const std::vector<SStaticSpec>& models)
     return built;
 }
 
-struct SPointSpec {
+struct SPointDesc {
     std::string name = "points";
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::vector<float> points;       // x, y, z each
@@ -131,7 +131,7 @@ struct SPointSpec {
 };
 
 // Zelp (0x0C3C, 0x0C3F) or Zelt (0x0C3B, 0x0C3E).
-inline SBuilt BuildPoints(uint32_t type, const std::vector<SPointSpec>& models)
+inline SBuilt BuildPoints(uint32_t type, const std::vector<SPointDesc>& models)
 {
     const bool zelt = type == 0x0C3B || type == 0x0C3E;
     const SLayout layout = LayoutOf(type);
@@ -139,7 +139,7 @@ inline SBuilt BuildPoints(uint32_t type, const std::vector<SPointSpec>& models)
     built.bytes.assign(8, 0);
     PutU32(built.bytes, 0, type);
     PutU32(built.bytes, 4, static_cast<uint32_t>(models.size()));
-    for (const SPointSpec& m : models) {
+    for (const SPointDesc& m : models) {
         const std::size_t points = layout.Fixed(), triangles = points + m.points.size() * 4;
         const std::size_t length = triangles + m.triangles.size() * 4;
         const std::size_t r = built.bytes.size();
@@ -165,12 +165,12 @@ inline SBuilt BuildPoints(uint32_t type, const std::vector<SPointSpec>& models)
 
 // A flat (Fm2d) rectangle in pixels from (x1, y1) to (x2, y2) as two
 // clockwise triangles, with texture coordinates 0 to 1 across it.
-inline void AddFlatQuad(SStaticSpec& spec, float x1, float y1, float x2, float y2)
+inline void AddFlatQuad(SStaticDesc& desc, float x1, float y1, float x2, float y2)
 {
     const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     for (const auto& c : corners) {
-        spec.vertices.insert(spec.vertices.end(), {x1 + c[0] * (x2 - x1), y1 + c[1] * (y2 - y1), 0.5f});
-        spec.texCoords.insert(spec.texCoords.end(), {c[0], c[1]});
+        desc.vertices.insert(desc.vertices.end(), {x1 + c[0] * (x2 - x1), y1 + c[1] * (y2 - y1), 0.5f});
+        desc.texCoords.insert(desc.texCoords.end(), {c[0], c[1]});
     }
 }
 

@@ -40,17 +40,17 @@ class MeshDraw : public MeshFixture {
 
     // A flat quad in back-buffer pixels, written on the 1024 x 768 screen the
     // loader scales to the 64 x 64 back buffer.
-    static void AddQuad(SStaticSpec& spec, float x1, float y1, float x2, float y2, SMaterialSpec material)
+    static void AddQuad(SStaticDesc& desc, float x1, float y1, float x2, float y2, SMaterialDesc material)
     {
         const float sx = 1024.0f / kWidth, sy = 768.0f / kHeight;
-        AddFlatQuad(spec, x1 * sx, y1 * sy, x2 * sx, y2 * sy);
+        AddFlatQuad(desc, x1 * sx, y1 * sy, x2 * sx, y2 * sy);
         material.triangles = 2;
-        spec.materials.push_back(material);
+        desc.materials.push_back(material);
     }
 
-    static SMaterialSpec Colour(float r, float g, float b, float a = 1)
+    static SMaterialDesc Colour(float r, float g, float b, float a = 1)
     {
-        SMaterialSpec m;
+        SMaterialDesc m;
         for (float* c : {m.ambient, m.diffuse}) {
             c[0] = r;
             c[1] = g;
@@ -61,9 +61,9 @@ class MeshDraw : public MeshFixture {
         return m;
     }
 
-    void LoadFlat(const SStaticSpec& spec, CMesh& mesh, bool keepColours)
+    void LoadFlat(const SStaticDesc& desc, CMesh& mesh, bool keepColours)
     {
-        const zelplat::WString file = Write("flat.fm2d", BuildStatic(0x0C3D, {spec}).bytes);
+        const zelplat::WString file = Write("flat.fm2d", BuildStatic(0x0C3D, {desc}).bytes);
         ASSERT_EQ(0, m_Meshes->LoadMesh(file.c_str(), mesh, 0, 0, true, false, keepColours));
     }
 
@@ -76,11 +76,11 @@ class MeshDraw : public MeshFixture {
 
 TEST_F(MeshDraw, EachMaterialDrawsItsColourOnItsPixels)
 {
-    SStaticSpec spec;
-    AddQuad(spec, 8, 8, 24, 24, Colour(1, 0, 0));
-    AddQuad(spec, 32, 32, 56, 48, Colour(0, 1, 0));
+    SStaticDesc desc;
+    AddQuad(desc, 8, 8, 24, 24, Colour(1, 0, 0));
+    AddQuad(desc, 32, 32, 56, 48, Colour(0, 1, 0));
     CMesh mesh;
-    LoadFlat(spec, mesh, true);
+    LoadFlat(desc, mesh, true);
     Draw(mesh);
     EXPECT_EQ(0xFFFF0000u, ReadPixel(8, 8));
     EXPECT_EQ(0xFFFF0000u, ReadPixel(23, 23));
@@ -96,13 +96,13 @@ TEST_F(MeshDraw, EachMaterialDrawsItsColourOnItsPixels)
 TEST_F(MeshDraw, TexturedMaterialShowsItsTexture)
 {
     WriteBmp("blue.bmp", 0x3366CC);
-    SStaticSpec spec;
-    SMaterialSpec textured = Colour(0.5f, 0.5f, 0.5f);
+    SStaticDesc desc;
+    SMaterialDesc textured = Colour(0.5f, 0.5f, 0.5f);
     textured.texture = "blue.bmp";
-    AddQuad(spec, 16, 16, 48, 48, textured);
+    AddQuad(desc, 16, 16, 48, 48, textured);
     CMesh mesh;
     // Colours not kept: white, so the texture shows as it is.
-    LoadFlat(spec, mesh, false);
+    LoadFlat(desc, mesh, false);
     Draw(mesh);
     EXPECT_EQ(0xFF3366CCu, ReadPixel(20, 20));
     EXPECT_EQ(0xFF3366CCu, ReadPixel(47, 47));
@@ -112,13 +112,13 @@ TEST_F(MeshDraw, TexturedMaterialShowsItsTexture)
 
 TEST_F(MeshDraw, MissingTextureIsReportedAndTheMeshDrawnWithoutIt)
 {
-    SStaticSpec spec;
-    SMaterialSpec textured = Colour(0.25f, 0.5f, 1.0f);
+    SStaticDesc desc;
+    SMaterialDesc textured = Colour(0.25f, 0.5f, 1.0f);
     textured.texture = "gone.bmp";
-    AddQuad(spec, 16, 16, 48, 48, textured);
+    AddQuad(desc, 16, 16, 48, 48, textured);
     CMesh mesh;
     ClearReports();
-    LoadFlat(spec, mesh, true);
+    LoadFlat(desc, mesh, true);
     EXPECT_TRUE(Reported("LoadMeshFm2d. No load texture: gone.bmp "));
     Draw(mesh);
     // The stage has no texture: the lit colour alone is modulated by what the
@@ -130,10 +130,10 @@ TEST_F(MeshDraw, MissingTextureIsReportedAndTheMeshDrawnWithoutIt)
 
 TEST_F(MeshDraw, AlphaMaterialBlendsOnlyWhenAskedToKeepBlending)
 {
-    SStaticSpec spec;
-    AddQuad(spec, 0, 0, 64, 64, Colour(1, 1, 1, 0.5f));
+    SStaticDesc desc;
+    AddQuad(desc, 0, 0, 64, 64, Colour(1, 1, 1, 0.5f));
     CMesh mesh;
-    LoadFlat(spec, mesh, true);
+    LoadFlat(desc, mesh, true);
     Draw(mesh, 1);
     const D3DCOLOR blended = ReadPixel(30, 30);
     EXPECT_NEAR(0x88, int((blended >> 16) & 0xFF), 2);
@@ -146,12 +146,12 @@ TEST_F(MeshDraw, AlphaMaterialBlendsOnlyWhenAskedToKeepBlending)
 TEST_F(MeshDraw, ARepeatedDrawSendsOnlyTheMaterialAndTheDraw)
 {
     WriteBmp("a.bmp", 0x112233);
-    SStaticSpec spec;
-    SMaterialSpec textured = Colour(1, 1, 1);
+    SStaticDesc desc;
+    SMaterialDesc textured = Colour(1, 1, 1);
     textured.texture = "a.bmp";
-    AddQuad(spec, 0, 0, 64, 64, textured);
+    AddQuad(desc, 0, 0, 64, 64, textured);
     CMesh mesh;
-    LoadFlat(spec, mesh, true);
+    LoadFlat(desc, mesh, true);
     Draw(mesh);
     const SDeviceStatistics first = Statistics();
     ASSERT_EQ(0, m_Meshes->RenderMesh(mesh, 0, 0));
@@ -173,12 +173,12 @@ TEST_F(MeshDraw, ARepeatedDrawSendsOnlyTheMaterialAndTheDraw)
 TEST_F(MeshDraw, GeometryOnlyBindsNoMaterialAndNoTexture)
 {
     WriteBmp("g.bmp", 0x445566);
-    SStaticSpec spec;
-    SMaterialSpec textured = Colour(1, 1, 1);
+    SStaticDesc desc;
+    SMaterialDesc textured = Colour(1, 1, 1);
     textured.texture = "g.bmp";
-    AddQuad(spec, 0, 0, 64, 64, textured);
+    AddQuad(desc, 0, 0, 64, 64, textured);
     CMesh mesh;
-    LoadFlat(spec, mesh, true);
+    LoadFlat(desc, mesh, true);
     // The declaration and streams come from the draw before, as a geometry
     // pass follows a full one.
     Draw(mesh);

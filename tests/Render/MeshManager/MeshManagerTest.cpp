@@ -25,10 +25,10 @@ class MeshManagerTest : public MeshFixture {
 
     void SetUpFile()
     {
-        SStaticSpec a, b;
+        SStaticDesc a, b;
         a.name = "a";
         b.name = "b";
-        for (SStaticSpec* s : {&a, &b}) {
+        for (SStaticDesc* s : {&a, &b}) {
             s->vertices.assign(6 * 6, 0.5f);
             s->materials.resize(1);
             s->materials[0].triangles = 2;

@@ -16,22 +16,22 @@ class StaticMeshReader : public MeshFixture {
   protected:
     // A Zelm model whose vertex i has position (i, i + 0.25, i + 0.5) and
     // normal (0, 0, -1), and texture coordinate (i / 100, i / 50).
-    static SStaticSpec Numbered(std::size_t vertices)
+    static SStaticDesc Numbered(std::size_t vertices)
     {
-        SStaticSpec spec;
+        SStaticDesc desc;
         for (std::size_t i = 0; i < vertices; ++i) {
             const float f = static_cast<float>(i);
-            spec.vertices.insert(spec.vertices.end(), {f, f + 0.25f, f + 0.5f, 0, 0, -1});
-            spec.texCoords.insert(spec.texCoords.end(), {f / 100, f / 50});
+            desc.vertices.insert(desc.vertices.end(), {f, f + 0.25f, f + 0.5f, 0, 0, -1});
+            desc.texCoords.insert(desc.texCoords.end(), {f / 100, f / 50});
         }
-        return spec;
+        return desc;
     }
 
-    SMeshInfo* Load(uint32_t type, const SStaticSpec& spec, CMesh& mesh, bool keepColours = true)
+    SMeshInfo* Load(uint32_t type, const SStaticDesc& desc, CMesh& mesh, bool keepColours = true)
     {
         // A file of its own each time: a second load of one file would share.
         const zelplat::WString file =
-            Write("model" + std::to_string(m_Files++) + ".zel", BuildStatic(type, {spec}).bytes);
+            Write("model" + std::to_string(m_Files++) + ".zel", BuildStatic(type, {desc}).bytes);
         if (m_Meshes->LoadMesh(file.c_str(), mesh, 0, 0, true, false, keepColours) != 0) return nullptr;
         return m_Meshes->RecordOf<SMeshInfo>(mesh);
     }
@@ -49,13 +49,13 @@ class StaticMeshReader : public MeshFixture {
 TEST_F(StaticMeshReader, MaterialsOwnConsecutiveVerticesAndCoordinatesAdvanceForUntexturedOnes)
 {
     WriteBmp("wood.bmp", 0x804020);
-    SStaticSpec spec = Numbered(15);
-    spec.materials.resize(2);
-    spec.materials[0].triangles = 2;
-    spec.materials[1].triangles = 3;
-    spec.materials[1].texture = "wood.bmp";
+    SStaticDesc desc = Numbered(15);
+    desc.materials.resize(2);
+    desc.materials[0].triangles = 2;
+    desc.materials[1].triangles = 3;
+    desc.materials[1].texture = "wood.bmp";
     CMesh mesh;
-    SMeshInfo* record = Load(0x0C3A, spec, mesh);
+    SMeshInfo* record = Load(0x0C3A, desc, mesh);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(2u, record->m_SubMeshes.size());
     EXPECT_EQ(15u, record->m_VertexCount);
@@ -101,17 +101,17 @@ TEST_P(StaticMeshSeting, FlagsTextureAndVariantChooseTheSetting)
 {
     const SSetingCase c = GetParam();
     if (c.texture[0] != 0) WriteBmp(c.texture, 0xFFFFFF);
-    SStaticSpec spec;
+    SStaticDesc desc;
     const std::size_t perVertex = FloatsPerVertex(c.type);
-    spec.vertices.assign(3 * perVertex, 0.0f);
-    spec.texCoords.assign(6, 0.0f);
-    spec.materials.resize(1);
-    spec.materials[0].triangles = 1;
-    spec.materials[0].flags = c.flags;
-    spec.materials[0].texture = c.texture;
-    spec.materials[0].alphaTexture = c.alphaTexture;
+    desc.vertices.assign(3 * perVertex, 0.0f);
+    desc.texCoords.assign(6, 0.0f);
+    desc.materials.resize(1);
+    desc.materials[0].triangles = 1;
+    desc.materials[0].flags = c.flags;
+    desc.materials[0].texture = c.texture;
+    desc.materials[0].alphaTexture = c.alphaTexture;
     CMesh mesh;
-    SMeshInfo* record = Load(c.type, spec, mesh);
+    SMeshInfo* record = Load(c.type, desc, mesh);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(c.seting, SetingName(record->m_SubMeshes[0].m_RenderSeting));
     // The smooth bit only picks the name.
@@ -138,34 +138,34 @@ INSTANTIATE_TEST_SUITE_P(Table, StaticMeshSeting,
 
 TEST_F(StaticMeshReader, ColoursTurnWhiteUnlessKept)
 {
-    SStaticSpec spec = Numbered(3);
-    spec.materials.resize(1);
-    spec.materials[0].triangles = 1;
-    spec.materials[0].diffuse[0] = 0.2f;
-    spec.materials[0].diffuse[1] = 0.3f;
-    spec.materials[0].diffuse[2] = 0.4f;
-    spec.materials[0].diffuse[3] = 0.5f;
-    spec.materials[0].ambient[3] = 0.25f;
-    spec.materials[0].specular[1] = 0.75f;
+    SStaticDesc desc = Numbered(3);
+    desc.materials.resize(1);
+    desc.materials[0].triangles = 1;
+    desc.materials[0].diffuse[0] = 0.2f;
+    desc.materials[0].diffuse[1] = 0.3f;
+    desc.materials[0].diffuse[2] = 0.4f;
+    desc.materials[0].diffuse[3] = 0.5f;
+    desc.materials[0].ambient[3] = 0.25f;
+    desc.materials[0].specular[1] = 0.75f;
     CMesh white, kept;
-    const D3DMATERIAL9 w = Load(0x0C3A, spec, white, false)->m_SubMeshes[0].m_D3DMaterial;
+    const D3DMATERIAL9 w = Load(0x0C3A, desc, white, false)->m_SubMeshes[0].m_D3DMaterial;
     EXPECT_EQ(1.0f, w.Diffuse.r);
     EXPECT_EQ(1.0f, w.Diffuse.b);
     EXPECT_EQ(0.5f, w.Diffuse.a);
     EXPECT_EQ(0.25f, w.Ambient.a);
     EXPECT_EQ(0.75f, w.Specular.g);
     EXPECT_EQ(0.0f, w.Emissive.r);
-    const D3DMATERIAL9 k = Load(0x0C3A, spec, kept, true)->m_SubMeshes[0].m_D3DMaterial;
+    const D3DMATERIAL9 k = Load(0x0C3A, desc, kept, true)->m_SubMeshes[0].m_D3DMaterial;
     EXPECT_FLOAT_EQ(0.3f, k.Diffuse.g);
 }
 
 TEST_F(StaticMeshReader, ModelWithoutMaterialsIsOneSolidSubMesh)
 {
     for (const uint32_t type : {0x0C3Au, 0x0C3Du, 0x0EFFu}) {
-        SStaticSpec spec;
-        spec.vertices.assign(12 * FloatsPerVertex(type), 1.0f);
+        SStaticDesc desc;
+        desc.vertices.assign(12 * FloatsPerVertex(type), 1.0f);
         CMesh mesh;
-        SMeshInfo* record = Load(type, spec, mesh, false);
+        SMeshInfo* record = Load(type, desc, mesh, false);
         ASSERT_NE(record, nullptr) << type;
         ASSERT_EQ(1u, record->m_SubMeshes.size());
         const CSubMesh& only = record->m_SubMeshes[0];
@@ -184,14 +184,14 @@ TEST_F(StaticMeshReader, ModelWithoutMaterialsIsOneSolidSubMesh)
 TEST_F(StaticMeshReader, EffVerticesSplitIntoPositionsAndCoordinates)
 {
     WriteBmp("e.bmp", 0x00FF00);
-    SStaticSpec spec;
+    SStaticDesc desc;
     for (int i = 0; i < 3; ++i)
-        spec.vertices.insert(spec.vertices.end(), {float(i), 1, 2, 0, 1, 0, 0.5f + i, 0.25f});
-    spec.materials.resize(1);
-    spec.materials[0].triangles = 1;
-    spec.materials[0].texture = "e.bmp";
+        desc.vertices.insert(desc.vertices.end(), {float(i), 1, 2, 0, 1, 0, 0.5f + i, 0.25f});
+    desc.materials.resize(1);
+    desc.materials[0].triangles = 1;
+    desc.materials[0].texture = "e.bmp";
     CMesh mesh;
-    SMeshInfo* record = Load(0x0EFF, spec, mesh);
+    SMeshInfo* record = Load(0x0EFF, desc, mesh);
     ASSERT_NE(record, nullptr);
     CSubMesh& s = record->m_SubMeshes[0];
     ASSERT_EQ(2u, s.m_VertexBuffers.size());
@@ -202,15 +202,15 @@ TEST_F(StaticMeshReader, EffVerticesSplitIntoPositionsAndCoordinates)
 
 TEST_F(StaticMeshReader, MissingTextureIsReportedAndLeavesAnEmptyHandle)
 {
-    SStaticSpec spec = Numbered(6);
-    spec.materials.resize(2);
-    for (SMaterialSpec& m : spec.materials) {
+    SStaticDesc desc = Numbered(6);
+    desc.materials.resize(2);
+    for (SMaterialDesc& m : desc.materials) {
         m.triangles = 1;
         m.texture = "absent.bmp";
     }
     CMesh mesh;
     ClearReports();
-    SMeshInfo* record = Load(0x0C3A, spec, mesh);
+    SMeshInfo* record = Load(0x0C3A, desc, mesh);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(Reported("LoadMeshZelm. No load texture:  absent.bmp "));
     for (const CSubMesh& s : record->m_SubMeshes) {
@@ -222,12 +222,12 @@ TEST_F(StaticMeshReader, MissingTextureIsReportedAndLeavesAnEmptyHandle)
 
 TEST_F(StaticMeshReader, NameTransformAndBoxComeFromTheRecord)
 {
-    SStaticSpec spec = Numbered(3);
-    spec.name = "crate";
-    spec.transform[12] = 7;
-    spec.box[4] = 9;
+    SStaticDesc desc = Numbered(3);
+    desc.name = "crate";
+    desc.transform[12] = 7;
+    desc.box[4] = 9;
     CMesh mesh;
-    ASSERT_NE(Load(0x0C3A, spec, mesh), nullptr);
+    ASSERT_NE(Load(0x0C3A, desc, mesh), nullptr);
     EXPECT_EQ("crate", zelplat::WideToUtf8(mesh.GetNameModel()));
     EXPECT_EQ(7.0f, mesh.GetTransform().m[12]);
     EXPECT_EQ(9.0f, mesh.GetBox().max.y);

@@ -33,58 +33,58 @@ struct SZelMatrix {
     }
 };
 
-struct SZelStreamSpec {
+struct SZelStreamDesc {
     uint32_t type = 0;
     uint32_t count = 0;
     std::vector<unsigned char> bytes; // count vertices of the type's size
 };
 
-struct SZelGroupSpec {
+struct SZelGroupDesc {
     uint32_t start = 0;
     uint32_t primitives = 0;
     std::vector<uint32_t> palette;
 };
 
-struct SZelSubMeshSpec {
-    std::vector<SZelStreamSpec> streams;
+struct SZelSubMeshDesc {
+    std::vector<SZelStreamDesc> streams;
     float material[17] = {};
     std::u16string declaration = u"XYZB1Normal";
     std::u16string seting = u"MT_DIFFUSE_SOLID";
     std::vector<std::u16string> textures;
-    std::vector<SZelGroupSpec> groups;
+    std::vector<SZelGroupDesc> groups;
 };
 
-struct SZelBoneSpec {
+struct SZelBoneDesc {
     std::u16string name;
     SZelMatrix offset;
 };
 
-struct SZelFrameSpec {
+struct SZelFrameDesc {
     std::u16string name;
     SZelMatrix transform;
-    std::vector<SZelFrameSpec> children;
+    std::vector<SZelFrameDesc> children;
 };
 
-struct SZelKeySpec {
+struct SZelKeyDesc {
     float time = 0;
     SZelMatrix matrix;
 };
 
-struct SZelTrackSpec {
+struct SZelTrackDesc {
     std::u16string frame;
-    std::vector<SZelKeySpec> keys;
+    std::vector<SZelKeyDesc> keys;
 };
 
-struct SZelSetSpec {
+struct SZelSetDesc {
     std::u16string name;
-    std::vector<SZelTrackSpec> tracks;
+    std::vector<SZelTrackDesc> tracks;
 };
 
-struct SZelModelSpec {
-    std::vector<SZelSubMeshSpec> subMeshes;
-    std::vector<SZelBoneSpec> bones;
-    SZelFrameSpec frame;
-    std::vector<SZelSetSpec> sets;
+struct SZelModelDesc {
+    std::vector<SZelSubMeshDesc> subMeshes;
+    std::vector<SZelBoneDesc> bones;
+    SZelFrameDesc frame;
+    std::vector<SZelSetDesc> sets;
     bool withBones = true, withFrame = true, withAnimations = true;
 };
 
@@ -133,18 +133,18 @@ class CZelWriter {
         for (float f : m.m)
             F32(f);
     }
-    void Frame(const SZelFrameSpec& f)
+    void Frame(const SZelFrameDesc& f)
     {
         Name(f.name);
         Matrix(f.transform);
         U32(static_cast<uint32_t>(f.children.size()));
-        for (const SZelFrameSpec& c : f.children)
+        for (const SZelFrameDesc& c : f.children)
             Frame(c);
     }
-    void SubMesh(const SZelSubMeshSpec& s)
+    void SubMesh(const SZelSubMeshDesc& s)
     {
         U32(static_cast<uint32_t>(s.streams.size()));
-        for (const SZelStreamSpec& st : s.streams) {
+        for (const SZelStreamDesc& st : s.streams) {
             U32(st.count);
             U32(st.type);
             b.insert(b.end(), st.bytes.begin(), st.bytes.end());
@@ -157,7 +157,7 @@ class CZelWriter {
         for (const std::u16string& t : s.textures)
             Name(t);
         U32(static_cast<uint32_t>(s.groups.size()));
-        for (const SZelGroupSpec& g : s.groups) {
+        for (const SZelGroupDesc& g : s.groups) {
             U32(g.start);
             U32(g.primitives);
             U32(static_cast<uint32_t>(g.palette.size()));
@@ -167,25 +167,25 @@ class CZelWriter {
     }
 };
 
-inline SZelFile BuildZel(const std::vector<SZelModelSpec>& models)
+inline SZelFile BuildZel(const std::vector<SZelModelDesc>& models)
 {
     CZelWriter w;
     w.U32(0xC3);
     w.U32(static_cast<uint32_t>(models.size()));
     SZelFile file;
-    for (const SZelModelSpec& m : models) {
+    for (const SZelModelDesc& m : models) {
         SZelRecordAt at;
         at.record = w.Size();
         for (int i = 0; i < 5; ++i)
             w.U32(0);
         at.mesh = w.Size();
         w.U32(static_cast<uint32_t>(m.subMeshes.size()));
-        for (const SZelSubMeshSpec& s : m.subMeshes)
+        for (const SZelSubMeshDesc& s : m.subMeshes)
             w.SubMesh(s);
         if (m.withBones) {
             at.bone = w.Size();
             w.U32(static_cast<uint32_t>(m.bones.size()));
-            for (const SZelBoneSpec& bone : m.bones) {
+            for (const SZelBoneDesc& bone : m.bones) {
                 w.Name(bone.name);
                 w.Matrix(bone.offset);
             }
@@ -197,13 +197,13 @@ inline SZelFile BuildZel(const std::vector<SZelModelSpec>& models)
         if (m.withAnimations) {
             at.animation = w.Size();
             w.U32(static_cast<uint32_t>(m.sets.size()));
-            for (const SZelSetSpec& set : m.sets) {
+            for (const SZelSetDesc& set : m.sets) {
                 w.Name(set.name);
                 w.U32(static_cast<uint32_t>(set.tracks.size()));
-                for (const SZelTrackSpec& t : set.tracks) {
+                for (const SZelTrackDesc& t : set.tracks) {
                     w.Name(t.frame);
                     w.U32(static_cast<uint32_t>(t.keys.size()));
-                    for (const SZelKeySpec& k : t.keys) {
+                    for (const SZelKeyDesc& k : t.keys) {
                         w.F32(k.time);
                         w.Matrix(k.matrix);
                     }
@@ -225,7 +225,7 @@ struct SBlendVertex {
     float x, y, z, weight, nx, ny, nz;
 };
 
-inline void AppendVertices(SZelStreamSpec& stream, const std::vector<SBlendVertex>& vertices)
+inline void AppendVertices(SZelStreamDesc& stream, const std::vector<SBlendVertex>& vertices)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(vertices.data());
     stream.bytes.insert(stream.bytes.end(), p, p + vertices.size() * sizeof(SBlendVertex));
@@ -251,13 +251,13 @@ inline std::vector<SBlendVertex> BlendQuad(float x1, float y1, float x2, float y
 // Emissive green, so it shows without lights. Group 0 draws the lower half
 // with palette {0}; group 1 the upper half with palette {0, 1}, weight 0 on
 // matrix 0.
-inline SZelModelSpec BendingBar()
+inline SZelModelDesc BendingBar()
 {
-    SZelModelSpec m;
-    SZelSubMeshSpec s;
+    SZelModelDesc m;
+    SZelSubMeshDesc s;
     s.material[12 + 1] = 1.0f; // emissive g
     s.material[12 + 3] = 1.0f;
-    SZelStreamSpec stream;
+    SZelStreamDesc stream;
     stream.type = 1;
     AppendVertices(stream, BlendQuad(-0.1f, -0.8f, 0.1f, 0.0f, 0.5f, 1.0f));
     AppendVertices(stream, BlendQuad(-0.1f, 0.0f, 0.1f, 0.8f, 0.5f, 0.0f));
@@ -267,10 +267,10 @@ inline SZelModelSpec BendingBar()
     m.subMeshes.push_back(s);
     m.bones = {{u"Root", {}}, {u"Arm", {}}};
     m.frame.name = u"Root";
-    SZelFrameSpec arm;
+    SZelFrameDesc arm;
     arm.name = u"Arm";
     m.frame.children.push_back(arm);
-    SZelSetSpec bend;
+    SZelSetDesc bend;
     bend.name = u"Bend";
     bend.tracks.push_back({u"Arm", {{0.0f, {}}, {1.0f, SZelMatrix::QuarterTurnZ()}}});
     m.sets.push_back(bend);

@@ -22,16 +22,16 @@ namespace {
 
 class ZelReaderTest : public MeshFixture {
   protected:
-    zelplat::WString WriteModel(const SZelModelSpec& model) { return Write("model.zel", BuildZel({model}).bytes); }
+    zelplat::WString WriteModel(const SZelModelDesc& model) { return Write("model.zel", BuildZel({model}).bytes); }
 
     SAnimationMeshInfo* Record(const CAnimationMesh& mesh) { return m_Meshes->GetAnimationMeshPoint(mesh.GetID()); }
 };
 
 // A sub-mesh of count vertices in one stream of type 1, drawn by one group.
-SZelSubMeshSpec PlainSubMesh(uint32_t vertices)
+SZelSubMeshDesc PlainSubMesh(uint32_t vertices)
 {
-    SZelSubMeshSpec s;
-    SZelStreamSpec stream;
+    SZelSubMeshDesc s;
+    SZelStreamDesc stream;
     stream.type = 1;
     stream.count = vertices;
     stream.bytes.assign(std::size_t(vertices) * 28, 0);
@@ -42,7 +42,7 @@ SZelSubMeshSpec PlainSubMesh(uint32_t vertices)
 
 TEST_F(ZelReaderTest, TheStaticReadingGivesTheSubMeshesAndTheirTotalsOnly)
 {
-    SZelModelSpec model = BendingBar();
+    SZelModelDesc model = BendingBar();
     model.subMeshes.push_back(PlainSubMesh(9));
     // No bones and no frame: the static reading never looks.
     model.withBones = model.withFrame = false;
@@ -69,8 +69,8 @@ TEST_F(ZelReaderTest, TheStaticReadingGivesTheSubMeshesAndTheirTotalsOnly)
 
 TEST_F(ZelReaderTest, StreamsGetBuffersOfTheirTypesOnConsecutiveStreams)
 {
-    SZelModelSpec model = BendingBar();
-    SZelSubMeshSpec& s = model.subMeshes[0];
+    SZelModelDesc model = BendingBar();
+    SZelSubMeshDesc& s = model.subMeshes[0];
     s.declaration = u"XYZB3Normal_Tex1";
     s.streams = {{3, 12, std::vector<unsigned char>(12 * 36, 0)},
                  {5, 12, std::vector<unsigned char>(12 * 4, 0x7F)},
@@ -100,14 +100,14 @@ TEST_F(ZelReaderTest, StreamsGetBuffersOfTheirTypesOnConsecutiveStreams)
 
 TEST_F(ZelReaderTest, TheAnimatedReadingGivesBonesFramesAndAnimationsInFileOrder)
 {
-    SZelModelSpec model = BendingBar();
+    SZelModelDesc model = BendingBar();
     model.bones[1].offset = SZelMatrix::Translation(0, -2, 0);
     // Root: Arm (with Hand), then Leg.
-    SZelFrameSpec hand;
+    SZelFrameDesc hand;
     hand.name = u"Hand";
     hand.transform = SZelMatrix::Translation(0, 1, 0);
     model.frame.children[0].children.push_back(hand);
-    SZelFrameSpec leg;
+    SZelFrameDesc leg;
     leg.name = u"Leg";
     model.frame.children.push_back(leg);
     model.sets.push_back({u"Wave", {}});
@@ -153,7 +153,7 @@ TEST_F(ZelReaderTest, TheAnimatedReadingGivesBonesFramesAndAnimationsInFileOrder
 
 TEST_F(ZelReaderTest, WithoutAnAnimationBlockTheModelLoadsWithAWarningAndNoAnimations)
 {
-    SZelModelSpec model = BendingBar();
+    SZelModelDesc model = BendingBar();
     model.withAnimations = false;
     CAnimationMesh mesh;
     ASSERT_EQ(ZEL_OK, m_Meshes->LoadAnimationMesh(WriteModel(model).c_str(), mesh, 0, 0));
@@ -166,7 +166,7 @@ TEST_F(ZelReaderTest, WithoutAnAnimationBlockTheModelLoadsWithAWarningAndNoAnima
 
 TEST_F(ZelReaderTest, UnknownNamesAndMissingTexturesAreNotFatal)
 {
-    SZelModelSpec model = BendingBar();
+    SZelModelDesc model = BendingBar();
     model.subMeshes[0].declaration = u"NoSuchDeclaration";
     model.subMeshes[0].seting = u"NoSuchSeting";
     model.subMeshes[0].textures = {u"missing.bmp", u"red.bmp"};
@@ -221,10 +221,10 @@ constexpr std::size_t kTrackCount = 4 + 200, kKeyCount = kTrackCount + 4 + 200, 
 constexpr uint32_t kHuge = 0xFFFFFFFFu;
 
 // The bar with a chain of depth frames under "Arm": depth + 2 levels.
-SZelModelSpec DeepTree(int depth)
+SZelModelDesc DeepTree(int depth)
 {
-    SZelModelSpec model = BendingBar();
-    SZelFrameSpec* at = &model.frame.children[0];
+    SZelModelDesc model = BendingBar();
+    SZelFrameDesc* at = &model.frame.children[0];
     for (int i = 0; i < depth; ++i) {
         at->children.push_back({});
         at->children[0].name = u"Deep";
@@ -308,7 +308,7 @@ const SCorruptCase kCorruptCases[] = {
      "Frame tree deeper than 1024 levels."},
     {"StreamShorterThanStreamZero",
      [](SZelFile& f) {
-         SZelModelSpec model = BendingBar();
+         SZelModelDesc model = BendingBar();
          model.subMeshes[0].streams.push_back({6, 6, std::vector<unsigned char>(6 * 8, 0)});
          f = BuildZel({model});
      },

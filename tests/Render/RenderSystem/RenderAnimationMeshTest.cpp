@@ -32,7 +32,7 @@ class RenderAnimationMeshTest : public RenderSystemTest {
   protected:
     // Opens the device, writes the model and loads it; the view and the
     // projection are the identity, so the model's x and y are clip space.
-    void OpenWith(const zeltest::SZelModelSpec& model)
+    void OpenWith(const zeltest::SZelModelDesc& model)
     {
         ASSERT_TRUE(Open());
         WriteFile("bar.zel", zeltest::BuildZel({model}).bytes);
@@ -104,7 +104,7 @@ TEST_F(RenderAnimationMeshTest, TheBarBendsAtItsJointInTheSecondPose)
 TEST_F(RenderAnimationMeshTest, TheWorldMatrixPlacesTheSkinAndIsPutBackForTheNextDraw)
 {
     // The root bone lifts its half a little, so matrix 0 differs from the world.
-    zeltest::SZelModelSpec model = zeltest::BendingBar();
+    zeltest::SZelModelDesc model = zeltest::BendingBar();
     model.bones[0].offset = zeltest::SZelMatrix::Translation(0, 0.1f, 0);
     OpenWith(model);
     ASSERT_EQ(ZEL_OK, m_Mesh.PlayAnimation(ZW("Bend")));
@@ -181,7 +181,7 @@ TEST_F(RenderAnimationMeshTest, EachBoneGroupSendsItsPaletteAndBlendState)
 
 TEST_F(RenderAnimationMeshTest, APaletteBeyondFourMatricesIsDrawnWithoutMatricesOrBlendState)
 {
-    zeltest::SZelModelSpec model = zeltest::BendingBar();
+    zeltest::SZelModelDesc model = zeltest::BendingBar();
     const uint32_t unused = SBoneGroup::kUnusedSlot;
     model.subMeshes[0].groups = {{0, 4, {unused, unused, unused, unused, 1}}};
     OpenWith(model);
@@ -198,7 +198,7 @@ TEST_F(RenderAnimationMeshTest, APaletteBeyondFourMatricesIsDrawnWithoutMatrices
 
 TEST_F(RenderAnimationMeshTest, AGroupWithOnlyALaterSlotSendsThatSlotAndBlendsUpToIt)
 {
-    zeltest::SZelModelSpec model = zeltest::BendingBar();
+    zeltest::SZelModelDesc model = zeltest::BendingBar();
     model.subMeshes[0].groups = {{6, 2, {SBoneGroup::kUnusedSlot, 1}}};
     OpenWith(model);
     ASSERT_EQ(ZEL_OK, m_Mesh.PlayAnimation(ZW("Bend")));

@@ -20,9 +20,9 @@ namespace {
 // a 160 x 120 back buffer, written on the 1024 x 768 virtual screen.
 std::string WriteFlatQuad()
 {
-    SStaticSpec spec;
-    AddFlatQuad(spec, 256, 192, 768, 576);
-    SMaterialSpec green;
+    SStaticDesc desc;
+    AddFlatQuad(desc, 256, 192, 768, 576);
+    SMaterialDesc green;
     for (float* c : {green.ambient, green.diffuse}) {
         c[0] = 0;
         c[1] = 0.75f;
@@ -30,8 +30,8 @@ std::string WriteFlatQuad()
         c[3] = 1;
     }
     green.triangles = 2;
-    spec.materials.push_back(green);
-    const std::vector<unsigned char> bytes = BuildStatic(0x0C3D, {spec}).bytes;
+    desc.materials.push_back(green);
+    const std::vector<unsigned char> bytes = BuildStatic(0x0C3D, {desc}).bytes;
     std::ofstream("quad.fm2d", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return "quad.fm2d";

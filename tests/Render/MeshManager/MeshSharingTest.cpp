@@ -1,5 +1,6 @@
-// 2D records whose positions must survive a rescale: records that share one
-// position buffer, and a rectangle built before the back-buffer size is known.
+// Records that share: copies and sub-meshes on one position buffer, which a
+// 2D rescale must scale once, a rectangle built before the back-buffer size is
+// known, and handles of two managers, each released through its own.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ using namespace meshtest;
 
 namespace {
 
-class MeshReview : public MeshFixture {
+class MeshSharing : public MeshFixture {
   protected:
     std::vector<float> Positions(const CMesh& mesh)
     {
@@ -23,7 +24,7 @@ class MeshReview : public MeshFixture {
 
 // A copy sharing the original's vertex buffers holds the same positions: the
 // second handle re-initialised must not scale them once more.
-TEST_F(MeshReview, RecordsSharingAPositionBufferAreRescaledOnce)
+TEST_F(MeshSharing, RecordsSharingAPositionBufferAreRescaledOnce)
 {
     m_Meshes->SetServices(Services(800, 600));
     CMesh original, copy;
@@ -45,7 +46,7 @@ TEST_F(MeshReview, RecordsSharingAPositionBufferAreRescaledOnce)
 
 // A copy that has a sub-mesh of its own besides the shared ones: re-initialising
 // the original first must rescale that one too.
-TEST_F(MeshReview, CopyWithASubMeshOfItsOwnIsRescaledWholeWithTheOriginal)
+TEST_F(MeshSharing, CopyWithASubMeshOfItsOwnIsRescaledWholeWithTheOriginal)
 {
     m_Meshes->SetServices(Services(800, 600));
     CMesh original, copy, other;
@@ -68,7 +69,7 @@ TEST_F(MeshReview, CopyWithASubMeshOfItsOwnIsRescaledWholeWithTheOriginal)
 }
 
 // Two sub-meshes of one record on one block: the positions are scaled once.
-TEST_F(MeshReview, SubMeshesSharingAPositionBufferAreRescaledOnce)
+TEST_F(MeshSharing, SubMeshesSharingAPositionBufferAreRescaledOnce)
 {
     m_Meshes->SetServices(Services(800, 600));
     CMesh mesh;
@@ -86,7 +87,7 @@ TEST_F(MeshReview, SubMeshesSharingAPositionBufferAreRescaledOnce)
 
 // Without a back buffer the rectangle keeps its virtual-screen coordinates,
 // and the first rescale fits them; it must not scale them to 0 for good.
-TEST_F(MeshReview, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
+TEST_F(MeshSharing, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
 {
     m_Meshes->SetServices(Services(0, 0));
     CMesh mesh;
@@ -107,7 +108,7 @@ TEST_F(MeshReview, RectangleBuiltWithoutABackBufferIsFittedByTheFirstRescale)
 
 // Two render systems give two managers: a handle assigned from the other
 // one lets its own record go through its own manager.
-TEST_F(MeshReview, AssignmentFromAHandleOfAnotherManagerReleasesThroughItsOwn)
+TEST_F(MeshSharing, AssignmentFromAHandleOfAnotherManagerReleasesThroughItsOwn)
 {
     TestMeshManager second(Services());
     CMesh mine, theirs;
@@ -132,7 +133,7 @@ TEST_F(MeshReview, AssignmentFromAHandleOfAnotherManagerReleasesThroughItsOwn)
 
 // Every operation that fills a handle releases it first: through the
 // manager the handle belongs to, not through the one asked to fill it.
-TEST_F(MeshReview, FillingAHandleOfAnotherManagerReleasesItThere)
+TEST_F(MeshSharing, FillingAHandleOfAnotherManagerReleasesItThere)
 {
     TestMeshManager second(Services());
     CMesh mesh, kept;

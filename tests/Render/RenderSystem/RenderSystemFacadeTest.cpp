@@ -1,5 +1,6 @@
-// The render system between a release for a display-mode change and the
-// rebuild: the mesh side must not reach the device that was let go.
+// Facade members at the edges: meshes between a release for a display-mode
+// change and the rebuild (never the released device), the buffer log, and a
+// forced end of a 2D block that is not open.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -18,12 +19,12 @@ namespace {
 // One untextured triangle in a Zelm file.
 void WriteTriangle(const char* name)
 {
-    SStaticSpec spec;
-    spec.vertices = {0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 0, -1};
-    SMaterialSpec material;
+    SStaticDesc desc;
+    desc.vertices = {0, 0, 0, 0, 0, -1, 1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 0, -1};
+    SMaterialDesc material;
     material.triangles = 1;
-    spec.materials.push_back(material);
-    const std::vector<unsigned char> bytes = BuildStatic(0x0C3A, {spec}).bytes;
+    desc.materials.push_back(material);
+    const std::vector<unsigned char> bytes = BuildStatic(0x0C3A, {desc}).bytes;
     std::ofstream(name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
