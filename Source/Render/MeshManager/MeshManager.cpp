@@ -356,44 +356,43 @@ ZELRESULT CMeshManager::LoadMesh(const unsigned short* file, CMeshTri& mesh, int
     return LoadPointsOrTriangles<SMeshTriInfo>(file, mesh, SModelKey{nullptr, modelNumber}, mode);
 }
 
-ZELRESULT CMeshManager::CreateMesh(CMesh& mesh, int is2D)
+void CMeshManager::ClearCounts(CMesh& mesh)
+{
+    mesh.m_VertexCount = 0;
+    mesh.m_FacesCount = 0;
+}
+
+void CMeshManager::ClearCounts(CMeshPoint& mesh)
+{
+    mesh.m_CountPoint = 0;
+}
+
+template <class Record, class Handle> ZELRESULT CMeshManager::CreateEmpty(Handle& mesh, int is2D)
 {
     DeleteMesh(&mesh, 0);
-    auto* record = new SMeshInfo;
+    auto* record = new Record;
     record->m_Is2D = is2D;
     mesh.m_ID = AddMesh(record, MeshUnique);
     mesh.m_NameMesh.clear();
-    mesh.m_VertexCount = 0;
-    mesh.m_FacesCount = 0;
+    ClearCounts(mesh);
     mesh.m_Manager = this;
     mesh.m_Is2D = is2D;
     return 0;
+}
+
+ZELRESULT CMeshManager::CreateMesh(CMesh& mesh, int is2D)
+{
+    return CreateEmpty<SMeshInfo>(mesh, is2D);
 }
 
 ZELRESULT CMeshManager::CreateMesh(CMeshPoint& mesh, int is2D)
 {
-    DeleteMesh(&mesh, 0);
-    auto* record = new SMeshPointInfo;
-    record->m_Is2D = is2D;
-    mesh.m_ID = AddMesh(record, MeshUnique);
-    mesh.m_NameMesh.clear();
-    mesh.m_CountPoint = 0;
-    mesh.m_Manager = this;
-    mesh.m_Is2D = is2D;
-    return 0;
+    return CreateEmpty<SMeshPointInfo>(mesh, is2D);
 }
 
 ZELRESULT CMeshManager::CreateMesh(CMeshTri& mesh, int is2D)
 {
-    DeleteMesh(&mesh, 0);
-    auto* record = new SMeshTriInfo;
-    record->m_Is2D = is2D;
-    mesh.m_ID = AddMesh(record, MeshUnique);
-    mesh.m_NameMesh.clear();
-    mesh.m_CountPoint = 0;
-    mesh.m_Manager = this;
-    mesh.m_Is2D = is2D;
-    return 0;
+    return CreateEmpty<SMeshTriInfo>(mesh, is2D);
 }
 
 void CMeshManager::CopyHandle(const CBaseMesh& source, CBaseMesh& target)

@@ -223,6 +223,10 @@ class CMeshManager {
     int FindMesh(const unsigned short* file, const SModelKey& key) const;
     ZELRESULT LoadStatic(const unsigned short* file, CMesh& mesh, const SModelKey& key, int mode, bool flag1,
                          bool flag2, bool flag3);
+    // A new unique record of the handle's kind, the handle bound to it.
+    template <class Record, class Handle> ZELRESULT CreateEmpty(Handle& mesh, int is2D);
+    static void ClearCounts(CMesh& mesh);
+    static void ClearCounts(CMeshPoint& mesh);
     template <class Record, class Handle>
     ZELRESULT LoadPointsOrTriangles(const unsigned short* file, Handle& mesh, const SModelKey& key, int mode);
     // The path a load or query uses: the reader's cached file when it is the

@@ -298,3 +298,15 @@ TEST_F(MeshManagerTest, SubMeshNumbersAreChecked)
 }
 
 } // namespace
+
+TEST_F(MeshManagerTest, CreatingAnEmptyMeshInAFilledHandleLeavesNoCountsOfTheOldOne)
+{
+    CMesh mesh;
+    ASSERT_EQ(0, Load(mesh, 0));
+    ASSERT_EQ(6u, mesh.GetVertexCount());
+    ASSERT_EQ(0, m_Meshes->CreateMesh(mesh, 1));
+    EXPECT_EQ(0u, mesh.GetVertexCount());
+    EXPECT_EQ(0u, mesh.GetFacesCount());
+    EXPECT_TRUE(zelplat::WString(mesh.GetNameMesh()).empty());
+    EXPECT_EQ(1, mesh.Is2DModel());
+}
