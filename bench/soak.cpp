@@ -279,18 +279,6 @@ zelmath::Mat4f FitCharacter(const zelmath::AABBox3f& box)
            zelmath::Mat4f::Scaling(1.6f / largest, 1.6f / largest, 1.6f / largest);
 }
 
-zelmath::Mat4f PerspectiveLH(float fovY, float aspect, float zNear, float zFar)
-{
-    const float y = 1.0f / std::tan(fovY / 2), depth = zFar / (zFar - zNear);
-    zelmath::Mat4f m;
-    m.m[0] = y / aspect;
-    m.m[5] = y;
-    m.m[10] = depth;
-    m.m[11] = 1;
-    m.m[14] = -zNear * depth;
-    return m;
-}
-
 struct SVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
@@ -570,7 +558,7 @@ void CSoak::ReleaseScene()
 void CSoak::SetCamera()
 {
     const zelmath::Mat4f view = zelmath::Mat4f::Translation(0, 0, 4);
-    const zelmath::Mat4f projection = PerspectiveLH(0.9f, float(kWidth) / float(kHeight), 0.1f, 100.0f);
+    const zelmath::Mat4f projection = zelmath::Mat4f::PerspectiveFovLH(0.9f, float(kWidth) / float(kHeight), 0.1f, 100.0f);
     m_Render->SetTransform(D3DTS_VIEW, &view);
     m_Render->SetTransform(D3DTS_PROJECTION, &projection);
 }

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 using namespace zelcore;
 using zelmath::Mat4f;
 using zelmath::Vec3f;
-using zeltest::LookAt;
-using zeltest::Perspective;
 using zeltest::Project;
 using zeltest::ToDevice;
 
@@ -83,8 +81,8 @@ TEST_P(ConvertedModelDraw, LoadsEveryModelAndFillsItsProjectedBox)
     const Vec3f centre = world.Center();
     const float radius = std::max(world.Extent().Length() / 2, 1e-3f);
     const Vec3f eye = centre - Vec3f{0.3f, -0.4f, 1.0f}.Normalized() * (radius * 3);
-    const Mat4f view = LookAt(eye, centre, {0, 1, 0});
-    const Mat4f projection = Perspective(1.0f, 1.0f, radius * 0.1f, radius * 10);
+    const Mat4f view = Mat4f::LookAtLH(eye, centre, {0, 1, 0});
+    const Mat4f projection = Mat4f::PerspectiveFovLH(1.0f, 1.0f, radius * 0.1f, radius * 10);
     const D3DMATRIX v = ToDevice(view), p = ToDevice(projection);
     m_Device->SetTransform(D3DTS_VIEW, &v);
     m_Device->SetTransform(D3DTS_PROJECTION, &p);

@@ -12,34 +12,6 @@
 
 namespace zeltest {
 
-inline zelmath::Mat4f LookAt(const zelmath::Vec3f& eye, const zelmath::Vec3f& at, const zelmath::Vec3f& up)
-{
-    const zelmath::Vec3f z = (at - eye).Normalized();
-    const zelmath::Vec3f x = up.Cross(z).Normalized();
-    const zelmath::Vec3f y = z.Cross(x);
-    zelmath::Mat4f m = zelmath::Mat4f::Identity();
-    const zelmath::Vec3f axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        m.m[0 + c] = axes[c].x;
-        m.m[4 + c] = axes[c].y;
-        m.m[8 + c] = axes[c].z;
-        m.m[12 + c] = -axes[c].Dot(eye);
-    }
-    return m;
-}
-
-inline zelmath::Mat4f Perspective(float fovY, float aspect, float zn, float zf)
-{
-    zelmath::Mat4f m;
-    const float ys = 1.0f / std::tan(fovY / 2);
-    m.m[0] = ys / aspect;
-    m.m[5] = ys;
-    m.m[10] = zf / (zf - zn);
-    m.m[11] = 1;
-    m.m[14] = -zn * zf / (zf - zn);
-    return m;
-}
-
 inline D3DMATRIX ToDevice(const zelmath::Mat4f& m)
 {
     D3DMATRIX d;

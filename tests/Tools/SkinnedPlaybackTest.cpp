@@ -231,8 +231,8 @@ TEST_P(SkinnedPlayback, PosesAsAssimpAtEveryUpdateAndDrawsThem)
     const Vec3f centre = world.Center();
     const float radius = std::max(world.Extent().Length() / 2, 1e-3f);
     const Vec3f eye = centre - Vec3f{0.3f, -0.4f, 1.0f}.Normalized() * (radius * 2.2f);
-    const Mat4f view = zeltest::LookAt(eye, centre, {0, 1, 0});
-    const Mat4f projection = zeltest::Perspective(1.0f, 1.0f, radius * 0.1f, radius * 10);
+    const Mat4f view = Mat4f::LookAtLH(eye, centre, {0, 1, 0});
+    const Mat4f projection = Mat4f::PerspectiveFovLH(1.0f, 1.0f, radius * 0.1f, radius * 10);
     const Mat4f identity = Mat4f::Identity();
     m_Render->SetTransform(D3DTS_VIEW, &view);
     m_Render->SetTransform(D3DTS_PROJECTION, &projection);

@@ -43,6 +43,36 @@ template <typename T> struct Mat4 {
     static Mat4 RotationX(T angle) { return Rotation(angle, 1, 2); }
     static Mat4 RotationY(T angle) { return Rotation(angle, 2, 0); }
     static Mat4 RotationZ(T angle) { return Rotation(angle, 0, 1); }
+    // The view of a left-handed camera at eye looking at at (along its +z),
+    // up giving its +y.
+    static Mat4 LookAtLH(const Vec3<T>& eye, const Vec3<T>& at, const Vec3<T>& up)
+    {
+        const Vec3<T> z = (at - eye).Normalized();
+        const Vec3<T> x = up.Cross(z).Normalized();
+        const Vec3<T> y = z.Cross(x);
+        Mat4 r = Identity();
+        const Vec3<T> axes[3] = {x, y, z};
+        for (int c = 0; c < 3; ++c) {
+            r.m[0 + c] = axes[c].x;
+            r.m[4 + c] = axes[c].y;
+            r.m[8 + c] = axes[c].z;
+            r.m[12 + c] = -axes[c].Dot(eye);
+        }
+        return r;
+    }
+    // A left-handed perspective of fovY radians vertically: depth 0 at zNear,
+    // 1 at zFar, as the device clips.
+    static Mat4 PerspectiveFovLH(T fovY, T aspect, T zNear, T zFar)
+    {
+        Mat4 r;
+        const T ys = T(1) / std::tan(fovY / 2);
+        r.m[0] = ys / aspect;
+        r.m[5] = ys;
+        r.m[10] = zFar / (zFar - zNear);
+        r.m[11] = T(1);
+        r.m[14] = -zNear * zFar / (zFar - zNear);
+        return r;
+    }
 
     constexpr T& operator()(int r, int c) { return m[4 * r + c]; }
     constexpr T operator()(int r, int c) const { return m[4 * r + c]; }

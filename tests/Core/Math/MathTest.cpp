@@ -55,6 +55,28 @@ TEST(Mat4, LeftHandedRotations)
     ExpectNear(Mat4f::RotationZ(q).TransformPoint({1, 0, 0}), {0, 1, 0});
 }
 
+TEST(Mat4, LeftHandedCameraLooksDownItsPlusZ)
+{
+    const Mat4f view = Mat4f::LookAtLH({1, 2, -5}, {1, 2, 5}, {0, 1, 0});
+    ExpectNear(view.TransformPoint({1, 2, -5}), {0, 0, 0});
+    ExpectNear(view.TransformPoint({1, 2, 5}), {0, 0, 10});
+    ExpectNear(view.TransformPoint({2, 3, -5}), {1, 1, 0});
+    const Mat4f side = Mat4f::LookAtLH({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    ExpectNear(side.TransformPoint({0, 0, -1}), {1, 0, 0});
+}
+
+TEST(Mat4, PerspectiveDepthRunsFromNearToFar)
+{
+    const Mat4f p = Mat4f::PerspectiveFovLH(1.5707963f, 2.0f, 1.0f, 11.0f);
+    const Vec4f nearPoint = p.Transform({0, 0, 1, 1}), farPoint = p.Transform({0, 0, 11, 1});
+    EXPECT_NEAR(nearPoint.z / nearPoint.w, 0.0f, 1e-6f);
+    EXPECT_NEAR(farPoint.z / farPoint.w, 1.0f, 1e-6f);
+    // A 90-degree field: y = z is the top edge; x reaches it at twice y.
+    const Vec4f corner = p.Transform({6, 3, 3, 1});
+    EXPECT_NEAR(corner.y / corner.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(corner.x / corner.w, 1.0f, 1e-5f);
+}
+
 TEST(Mat4, InverseUndoesAndSingularIsRefused)
 {
     const Mat4f m =
